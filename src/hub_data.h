@@ -1,0 +1,168 @@
+// The hub's state and the work it does outside its window: scanning the projects folder,
+// writing new project files, starting the editor. Nothing here knows the UI toolkit.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view CURRENT_VERSION = "12.5";
+
+// A file's last-write time as seconds and nanoseconds since 1970-01-01 00:00:00 UTC; a time
+// before that instant has negative seconds.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+    auto operator<=>(const FileTime&) const = default;
+};
+
+struct ProjectEntry {
+    std::string name;     // file name without its last extension
+    std::string path;     // folder text joined with the file name
+    std::string modified; // format_modified of the last write, "---" when unreadable
+    std::uint64_t size = 0;
+
+    // The last write, used for ordering; empty when it could not be read.
+    std::optional<FileTime> write_time;
+
+    bool operator==(const ProjectEntry&) const = default;
+};
+
+struct HubData {
+    std::vector<ProjectEntry> projects;
+    std::vector<std::string> installed_versions{std::string(CURRENT_VERSION)};
+    std::string search_text;
+    std::string new_project_name;
+    std::string projects_folder = ".";
+    std::string install_folder = ".";
+    std::map<std::string, std::string> install_states;
+    std::map<std::string, float> install_progress;
+    std::map<std::string, std::string> download_sizes;
+    bool new_project_dialog_open = false;
+
+    // Builds the defaults and scans the working directory once.
+    HubData();
+};
+
+// The one state record, shared by the handlers and the install workers behind one lock.
+struct LockedHubData {
+    std::mutex mutex;
+    HubData data;
+};
+using SharedHubData = std::shared_ptr<LockedHubData>;
+
+// Re-reads projects_folder and replaces projects, newest first. Never fails: an unreadable folder
+// leaves the list empty.
+void scan_projects(HubData& data);
+
+// Day, month, year, hour and minute in UTC ("14/11/2023 22:13"); empty before 1970.
+[[nodiscard]] std::string format_modified(FileTime time);
+
+// "1023 B", "1.2 KB", "5120.0 MB".
+[[nodiscard]] std::string format_size(std::uint64_t bytes);
+
+// The bytes of a new project file for a project of that (already trimmed) name.
+[[nodiscard]] std::string project_file_bytes(std::string_view name);
+
+// The name a typed project name stands for: trimmed of Unicode white space, "projeto" when
+// nothing is left.
+[[nodiscard]] std::string project_name_from_input(std::string_view typed);
+
+// True when the name can be used as a file name inside the projects folder and names nothing
+// outside it.
+[[nodiscard]] bool is_plain_file_name(std::string_view name);
+
+// What starting the editor needs from the process; injected so tests can record it.
+struct EditorLauncher {
+    // The running executable's full path, or nothing when it cannot be determined.
+    std::function<std::optional<std::filesystem::path>()> executable_path;
+    // Starts program with exactly one argument, detached; true when it started.
+    std::function<bool(const std::string& program, const std::string& argument)> start_detached;
+    // Ends the process at once.
+    std::function<void(int code)> exit_process;
+};
+
+// "Tarvendale" with the platform's executable suffix.
+[[nodiscard]] std::string editor_file_name();
+
+// The program that launch_editor starts: the first target/debug or target/release editor found in
+// the executable's folder or its five nearest ancestors, else the bare editor name.
+[[nodiscard]] std::string find_editor(const std::optional<std::filesystem::path>& executable);
+
+// Starts the editor on the project and ends the hub with code 0 once it has started. Returns
+// false (and the hub goes on) when the start failed.
+bool launch_editor(const std::string& project_path, const EditorLauncher& launcher);
+
+enum class CreateResult { Created, Exists, InvalidName, WriteFailed };
+
+// Writes the new project file, exclusively: an existing file or folder is never touched.
+CreateResult write_project_file(const HubData& data, std::string_view typed_name,
+                                std::string* path_out = nullptr);
+
+// Writes the project file and starts the editor on it. Starts nothing when the file was not
+// written.
+void create_project(const HubData& data, std::string_view typed_name,
+                    const EditorLauncher& launcher);
+
+// Removes the file if the last scan listed it and it is not a folder, then rescans.
+void delete_project(HubData& data, const std::string& path);
+
+// The version history, newest first.
+struct VersionInfo {
+    std::string_view version;
+    std::string_view title;
+    std::vector<std::string_view> changes;
+};
+[[nodiscard]] const std::vector<VersionInfo>& version_history();
+
+// Simulated download size text: the code points of the version summed, modulo 40, plus 12.
+[[nodiscard]] std::string download_size_text(std::string_view version);
+
+// The simulated installation's steps: downloading from 0, each progress step, installing, and
+// the end, at which the version counts as installed and its install entries are dropped.
+void begin_install(HubData& data, const std::string& version);
+void set_install_progress(HubData& data, const std::string& version, float progress);
+void set_installing(HubData& data, const std::string& version);
+void finish_install(HubData& data, const std::string& version);
+
+void mark_installed(HubData& data, const std::string& version);
+void uninstall_version(HubData& data, const std::string& version);
+[[nodiscard]] bool has_uninstalled_versions(const HubData& data);
+
+// The rows the window shows.
+struct ProjectRow {
+    std::string path;
+    std::string modified_text;
+    std::string display_name;
+    std::string size_text;
+    bool operator==(const ProjectRow&) const = default;
+};
+
+struct VersionRow {
+    std::string version;
+    std::string title;
+    std::string change_1, change_2, change_3, change_4;
+    std::int32_t extra_changes = 0;
+    std::string install_state = "idle";
+    float progress = 0.0f;
+    std::string progress_text;
+    std::string download_size_text;
+    bool is_current = false;
+    bool installed = false;
+    bool operator==(const VersionRow&) const = default;
+};
+
+[[nodiscard]] ProjectRow to_project_row(const ProjectEntry& entry);
+[[nodiscard]] VersionRow to_version_row(const VersionInfo& info, const HubData& data);
+[[nodiscard]] std::vector<ProjectRow> build_project_model(const HubData& data);
+[[nodiscard]] std::vector<VersionRow> build_version_model(const HubData& data);
+
+// "15%": the progress times 100 in single precision, rounded half to even.
+[[nodiscard]] std::string progress_percent_text(float progress);

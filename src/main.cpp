@@ -1,0 +1,3 @@
+#include "hub_app.h"
+
+int main() { return run_hub(); }
