@@ -1,0 +1,365 @@
+import QtQuick
+import QtTest
+import Hub
+
+// The two shared buttons: where their content sits, the hover overlay and fade, clicks.
+TestCase {
+    id: testCase
+
+    name: "Buttons"
+    width: 400
+    height: 200
+    when: windowShown
+    // A TestCase is hidden by default; the buttons need a visible parent to get hover events.
+    visible: true
+
+    Component {
+        id: outlineComponent
+
+        OutlineButton {
+            x: 20
+            y: 20
+            width: 70
+            height: 32
+            objectName: "Probe"
+        }
+    }
+
+    Component {
+        id: primaryComponent
+
+        PrimaryButton {
+            x: 20
+            y: 20
+            width: 160
+            height: 32
+            objectName: "Probe"
+        }
+    }
+
+    SignalSpy {
+        id: clickSpy
+
+        signalName: "clicked"
+    }
+
+    function outline(props) {
+        const button = createTemporaryObject(outlineComponent, testCase, props)
+        verify(button)
+        return button
+    }
+
+    function primary(props) {
+        const button = createTemporaryObject(primaryComponent, testCase, props)
+        verify(button)
+        return button
+    }
+
+    function rectOf(item, parentItem) {
+        const p = item.mapToItem(parentItem, 0, 0)
+        return Qt.rect(p.x, p.y, item.width, item.height)
+    }
+
+    function compareRect(actual, expected, what) {
+        fuzzyCompare(actual.x, expected.x, 1e-6, what + " x")
+        fuzzyCompare(actual.y, expected.y, 1e-6, what + " y")
+        fuzzyCompare(actual.width, expected.width, 1e-6, what + " width")
+        fuzzyCompare(actual.height, expected.height, 1e-6, what + " height")
+    }
+
+    // The overlay while it is in the scene: a dropped overlay leaves the scene at once, even
+    // though the object itself is deleted a little later.
+    function overlayOf(button) {
+        const overlay = findChild(button, button.objectName + "Hover")
+        return overlay && overlay.parent && overlay.visible ? overlay : null
+    }
+
+    // The place, among the button's own children, of the child that holds item.
+    function drawIndex(button, item) {
+        let top = item
+        while (top.parent !== button)
+            top = top.parent
+        for (let i = 0; i < button.children.length; ++i) {
+            if (button.children[i] === top)
+                return i
+        }
+        return -1
+    }
+
+    function moveAway() {
+        mouseMove(testCase, testCase.width - 5, testCase.height - 5)
+    }
+
+    function init() {
+        moveAway()
+        clickSpy.clear()
+    }
+
+    // Label form: the label fills the row between paddings of 12, 16 high at y 8; a label
+    // wider than that keeps its natural width from the left padding.
+    function test_outline_label_data() {
+        return [
+            { tag: "Abrir 70", text: "Abrir", width: 70 },
+            { tag: "Desinstalar 120", text: "Desinstalar", width: 120 },
+            { tag: "empty label", text: "", width: 36 },
+            { tag: "label wider than the room", text: "Um rótulo muito comprido", width: 70 },
+        ]
+    }
+
+    function test_outline_label(data) {
+        const button = outline({ text: data.text, width: data.width })
+        const label = findChild(button, "ProbeLabel")
+        verify(label)
+        compare(label.text, data.text)
+        compareRect(rectOf(label, button),
+                    Qt.rect(12, 8, Math.max(data.width - 24, label.implicitWidth), 16), "label")
+        compare(label.horizontalAlignment, Text.AlignHCenter)
+        compare(label.verticalAlignment, Text.AlignVCenter)
+        compare(label.font.pixelSize, Theme.fontBody)
+        compare(label.font.weight, Theme.weightMedium)
+        compare(button.implicitWidth, label.implicitWidth + 24)
+        compare(button.implicitHeight, 32)
+    }
+
+    // An icon of the label form is drawn centred over the button, whatever the button's size.
+    function test_outline_icon_data() {
+        return [
+            { tag: "magnifier", width: 36, iconSize: 18, source: "qrc:/Hub/ui/images/search-icon.svg" },
+            { tag: "delete", width: 68, iconSize: 16, source: "qrc:/Hub/ui/images/trash-icon.svg" },
+        ]
+    }
+
+    function test_outline_icon(data) {
+        const button = outline({ text: "", width: data.width, icon: data.source, iconSize: data.iconSize })
+        const icon = findChild(button, "ProbeIcon")
+        verify(icon)
+        verify(icon.visible)
+        compareRect(rectOf(icon, button),
+                    Qt.rect((data.width - data.iconSize) / 2, (32 - data.iconSize) / 2,
+                            data.iconSize, data.iconSize), "icon")
+    }
+
+    function test_outline_without_icon_shows_none() {
+        const button = outline({ text: "Cancelar" })
+        verify(!findChild(button, "ProbeIcon").visible)
+    }
+
+    // Folder form: the 16 × 16 icon at 8, 8, then the path from x 30, centred on the icon's
+    // band, taking the rest of the row or its natural width when that is larger.
+    function test_outline_folder_form_data() {
+        return [
+            { tag: "short path", path: "." },
+            { tag: "empty path", path: "" },
+            { tag: "long path", path: "/home/animadora/projetos/tarvendale/cenas/temporada-2/episodio-14" },
+        ]
+    }
+
+    function test_outline_folder_form(data) {
+        const button = outline({ folderForm: true, width: 300, text: data.path,
+                                 icon: "qrc:/Hub/ui/images/folder-icon.svg" })
+        const icon = findChild(button, "ProbeIcon")
+        const path = findChild(button, "ProbeLabel")
+        compareRect(rectOf(icon, button), Qt.rect(8, 8, 16, 16), "folder icon")
+        compare(icon.horizontalAlignment, Image.AlignLeft)
+        compare(path.text, data.path)
+        const fh = path.implicitHeight
+        compareRect(rectOf(path, button),
+                    Qt.rect(30, 8 + (16 - fh) / 2, Math.max(262, path.implicitWidth), fh), "path")
+        compare(path.font.pixelSize, Theme.fontSmall)
+        compare(path.font.weight, Theme.weightRegular)
+        compare(path.horizontalAlignment, Text.AlignLeft)
+        compare(path.wrapMode, Text.NoWrap)
+        compare(path.elide, Text.ElideNone)
+        compare(path.color, Theme.textMuted)
+    }
+
+    function test_outline_colours() {
+        const plain = outline({ text: "Cancelar" })
+        compare(plain.color, Theme.transparent)
+        compare(plain.border.color, Theme.border)
+        compare(plain.border.width, 1)
+        compare(plain.radius, Theme.radiusControl)
+        compare(findChild(plain, "ProbeLabel").color, Theme.textMuted)
+
+        const accent = outline({ text: "Abrir", background: Theme.accent, textColor: Theme.surface })
+        compare(accent.color, Theme.accent)
+        compare(accent.border.color, Theme.border)
+        compare(findChild(accent, "ProbeLabel").color, Theme.surface)
+    }
+
+    // The overlay comes and goes with the pointer at once, covers the whole button and lies
+    // under the content; pressing and clicking leave it alone.
+    function test_outline_hover_overlay_data() {
+        return [
+            { tag: "label form", props: { text: "Abrir", width: 70 } },
+            { tag: "folder form", props: { folderForm: true, text: ".", width: 300,
+                                           icon: "qrc:/Hub/ui/images/folder-icon.svg" } },
+            { tag: "icon only", props: { text: "", width: 36,
+                                         icon: "qrc:/Hub/ui/images/search-icon.svg" } },
+        ]
+    }
+
+    function test_outline_hover_overlay(data) {
+        const button = outline(data.props)
+        verify(!button.hovered)
+        compare(overlayOf(button), null)
+
+        // Over the label or the icon counts as over the button.
+        mouseMove(button, button.width / 2, 16)
+        verify(button.hovered)
+        const overlay = overlayOf(button)
+        verify(overlay)
+        compareRect(rectOf(overlay, button), Qt.rect(0, 0, button.width, 32), "overlay")
+        compare(overlay.color, Theme.hoverOverlay)
+        compare(overlay.radius, Theme.radiusControl)
+        compare(overlay.border.width, 0)
+        // Drawn over the pointer area and under the label and the icon.
+        verify(drawIndex(button, overlay) > drawIndex(button, button.children[0]))
+        verify(drawIndex(button, overlay) < drawIndex(button, findChild(button, "ProbeLabel")))
+        verify(drawIndex(button, overlay) < drawIndex(button, findChild(button, "ProbeIcon")))
+
+        mouseClick(button, button.width / 2, 16)
+        verify(overlayOf(button))
+
+        moveAway()
+        verify(!button.hovered)
+        compare(overlayOf(button), null)
+
+        mouseMove(button, 2, 2)
+        verify(overlayOf(button))
+    }
+
+    // Moving straight from one button onto its neighbour hands the overlay over.
+    function test_outline_overlay_moves_between_buttons() {
+        const left = outline({ text: "Abrir", x: 20, width: 70, objectName: "Left" })
+        const right = outline({ text: "Pasta", x: 90, width: 70, objectName: "Right" })
+        mouseMove(left, 35, 16)
+        verify(overlayOf(left))
+        compare(overlayOf(right), null)
+        mouseMove(right, 35, 16)
+        compare(overlayOf(left), null)
+        verify(overlayOf(right))
+        moveAway()
+        compare(overlayOf(left), null)
+        compare(overlayOf(right), null)
+    }
+
+    // A click is a press and a release on the button; one click raises clicked once.
+    function test_click_data() {
+        return [
+            { tag: "outline, inside", kind: "outline", pressAt: [10, 10], releaseAt: [30, 20], clicks: 1 },
+            { tag: "outline, released outside", kind: "outline", pressAt: [10, 10], releaseAt: [120, 20], clicks: 0 },
+            { tag: "outline, right button", kind: "outline", pressAt: [10, 10], releaseAt: [10, 10], clicks: 0, button: Qt.RightButton },
+            { tag: "primary, inside", kind: "primary", pressAt: [10, 10], releaseAt: [150, 30], clicks: 1 },
+            { tag: "primary, released outside", kind: "primary", pressAt: [10, 10], releaseAt: [10, 60], clicks: 0 },
+            { tag: "primary, right button", kind: "primary", pressAt: [10, 10], releaseAt: [10, 10], clicks: 0, button: Qt.RightButton },
+        ]
+    }
+
+    function test_click(data) {
+        const button = data.kind === "outline" ? outline({ text: "Abrir" }) : primary({ text: "+ Novo Projeto" })
+        clickSpy.target = button
+        const mouseButton = data.button === undefined ? Qt.LeftButton : data.button
+        mousePress(button, data.pressAt[0], data.pressAt[1], mouseButton)
+        mouseMove(button, data.releaseAt[0], data.releaseAt[1])
+        mouseRelease(button, data.releaseAt[0], data.releaseAt[1], mouseButton)
+        compare(clickSpy.count, data.clicks)
+    }
+
+    function test_double_click_raises_twice() {
+        const button = primary({ text: "+ Novo Projeto" })
+        clickSpy.target = button
+        mouseClick(button, 20, 16)
+        mouseClick(button, 20, 16)
+        compare(clickSpy.count, 2)
+    }
+
+    // The label box spans the row between paddings of 14; with the icon slot the label
+    // gives up the icon's 16 and the spacing's 6, and the icon follows it at y 8.
+    function test_primary_content_row_data() {
+        return [
+            { tag: "+ Novo Projeto", text: "+ Novo Projeto", width: 160, showIcon: false },
+            { tag: "card Abrir", text: "Abrir", width: 68, showIcon: false },
+            { tag: "Instalar", text: "Instalar", width: 120, showIcon: true },
+        ]
+    }
+
+    function test_primary_content_row(data) {
+        const button = primary({ text: data.text, width: data.width, showIcon: data.showIcon,
+                                 icon: data.showIcon ? "qrc:/Hub/ui/images/install-glyph.svg" : "" })
+        const label = findChild(button, "ProbeLabel")
+        const labelWidth = data.width - 28 - (data.showIcon ? 22 : 0)
+        compareRect(rectOf(label, button), Qt.rect(14, 8, labelWidth, 16), "label")
+        compare(label.text, data.text)
+        compare(label.color, Theme.surface)
+        compare(label.font.pixelSize, Theme.fontBody)
+        compare(label.font.weight, Theme.weightSemiBold)
+        compare(label.horizontalAlignment, Text.AlignHCenter)
+        compare(label.verticalAlignment, Text.AlignVCenter)
+        const icon = findChild(button, "ProbeIcon")
+        if (data.showIcon) {
+            verify(icon)
+            compareRect(rectOf(icon, button), Qt.rect(data.width - 30, 8, 16, 16), "icon")
+            compare(icon.fillMode, Image.PreserveAspectFit)
+        } else {
+            compare(icon, null)
+        }
+    }
+
+    function test_primary_natural_width_data() {
+        return [
+            { tag: "Criar", showIcon: false, extra: 28 },
+            { tag: "with icon", showIcon: true, extra: 50 },
+        ]
+    }
+
+    function test_primary_natural_width(data) {
+        const button = primary({ text: "Criar", showIcon: data.showIcon })
+        button.width = Qt.binding(() => button.implicitWidth)
+        const label = findChild(button, "ProbeLabel")
+        compare(button.implicitWidth, label.implicitWidth + data.extra)
+        compare(label.width, label.implicitWidth)
+        compare(button.implicitHeight, 32)
+    }
+
+    function test_primary_look() {
+        const button = primary({ text: "+ Novo Projeto" })
+        compare(button.color, Theme.accent)
+        compare(button.radius, Theme.radiusControl)
+        compare(button.border.width, 0)
+        compare(button.opacity, 1)
+    }
+
+    // The fade is a 120 ms run, not a jump: the opacity is still 1 right after the pointer
+    // arrives and reaches 0.85 no sooner than the fade's length; leaving fades it back.
+    function test_primary_fade() {
+        const button = primary({ text: "+ Novo Projeto" })
+        const started = Date.now()
+        mouseMove(button, 80, 16)
+        verify(button.hovered)
+        compare(button.opacity, 1)
+        tryCompare(button, "opacity", 0.85, 5000)
+        verify(Date.now() - started >= Theme.transitionFade - 20,
+               "the fade in took " + (Date.now() - started) + " ms")
+
+        mouseClick(button, 80, 16)
+        compare(button.opacity, 0.85)
+
+        const left = Date.now()
+        moveAway()
+        verify(!button.hovered)
+        compare(button.opacity, 0.85)
+        tryCompare(button, "opacity", 1, 5000)
+        verify(Date.now() - left >= Theme.transitionFade - 20,
+               "the fade out took " + (Date.now() - left) + " ms")
+    }
+
+    // Leaving during the fade turns it round from where it stands.
+    function test_primary_fade_reverses() {
+        const button = primary({ text: "+ Novo Projeto" })
+        mouseMove(button, 80, 16)
+        moveAway()
+        tryCompare(button, "opacity", 1, 5000)
+        verify(!button.hovered)
+    }
+}
