@@ -453,4 +453,121 @@ TestCase {
         verify(!shown(card, "CurrentVersionBadge"));
         compare(card.border.color, Theme.border);
     }
+
+    function test_install_button_face() {
+        const card = makeCard({});
+        const button = findChild(card, "InstallButton");
+        const label = findChild(button, "InstallButtonLabel");
+        const icon = findChild(button, "InstallButtonIcon");
+        compare(label.text, "Instalar");
+        compare(label.color, Theme.surface);
+        compare(label.font.weight, Theme.weightSemiBold);
+        compare(rectIn(label, button), Qt.rect(14, 8, 70, 16));
+        compare(rectIn(icon, button), Qt.rect(90, 8, 16, 16));
+        compare(icon.source, Qt.resolvedUrl("qrc:/Hub/ui/images/install-glyph.svg"));
+        tryCompare(icon, "status", Image.Ready);
+        compare(button.color, Theme.accent);
+    }
+
+    function test_uninstall_button_face() {
+        const card = makeCard({ installed: true });
+        const button = findChild(card, "UninstallButton");
+        const label = findChild(button, "UninstallButtonLabel");
+        compare(label.text, "Desinstalar");
+        compare(label.color, Theme.danger);
+        compare(label.font.weight, Theme.weightMedium);
+        compare(rectIn(label, button), Qt.rect(12, 8, 96, 16));
+        compare(button.border.color, Theme.border);
+        compare(button.color, Theme.transparent);
+    }
+
+    function buttonCases() {
+        return [
+            { tag: "Instalar", fields: { version: "12.4" }, name: "InstallButton", spy: "install",
+              version: "12.4" },
+            { tag: "Instalar, odd version", fields: { version: " 12.4-beta " }, name: "InstallButton",
+              spy: "install", version: " 12.4-beta " },
+            { tag: "Desinstalar", fields: { version: "12.5", installed: true, isCurrent: true },
+              name: "UninstallButton", spy: "uninstall", version: "12.5" },
+            { tag: "Desinstalar while downloading", fields: { version: "11.9", installed: true,
+              installState: "downloading" }, name: "UninstallButton", spy: "uninstall", version: "11.9" },
+        ];
+    }
+
+    function spies(data) {
+        return data.spy === "install" ? [installSpy, uninstallSpy] : [uninstallSpy, installSpy];
+    }
+
+    // Opacity fade for "Instalar", the overlay for "Desinstalar".
+    function highlighted(button) {
+        if (button.objectName === "InstallButton")
+            return button.opacity === 0.85;
+        const hover = findChild(button, "UninstallButtonHover");
+        return hover !== null && hover.parent !== null && hover.color === Theme.hoverOverlay
+                && hover.width === 120 && hover.height === 32;
+    }
+
+    function unhighlighted(button) {
+        if (button.objectName === "InstallButton")
+            return button.opacity === 1;
+        const hover = findChild(button, "UninstallButtonHover");
+        return hover === null || hover.parent === null;
+    }
+
+    function test_click_raises_with_the_version_data() {
+        return buttonCases();
+    }
+
+    function test_click_raises_with_the_version(data) {
+        const card = makeCard(data.fields);
+        const button = findChild(card, data.name);
+        const [raised, silent] = spies(data);
+        mouseClick(button);
+        compare(raised.count, 1);
+        compare(raised.signalArguments[0][0], data.version);
+        compare(silent.count, 0);
+        // A press and a release on different sides of the button's edge are no click.
+        mousePress(button, 60, 16);
+        mouseMove(card, 4, 4);
+        mouseRelease(card, 4, 4);
+        mousePress(card, 4, 4);
+        mouseMove(button, 60, 16);
+        mouseRelease(button, 60, 16);
+        compare(raised.count, 1);
+    }
+
+    function test_hover_data() {
+        return buttonCases();
+    }
+
+    function test_hover(data) {
+        const card = makeCard(data.fields);
+        const button = findChild(card, data.name);
+        verify(unhighlighted(button));
+        mouseMove(button, 60, 16);
+        tryVerify(() => highlighted(button), 2000);
+        // A push that keeps the button keeps its highlight.
+        card.title = "Outro título";
+        card.progress = 0.5;
+        compare(findChild(card, data.name), button);
+        verify(highlighted(button));
+        mousePress(button, 60, 16);
+        mouseRelease(button, 60, 16);
+        verify(highlighted(button));
+        mouseMove(card, 4, 4);
+        tryVerify(() => unhighlighted(button), 2000);
+    }
+
+    // A button that goes and comes back is a new one, without the old one's highlight.
+    function test_rebuilt_button_starts_plain() {
+        const card = makeCard({});
+        const first = findChild(card, "InstallButton");
+        mouseMove(first, 60, 16);
+        tryVerify(() => highlighted(first), 2000);
+        card.installState = "downloading";
+        card.installState = "idle";
+        const second = findChild(card, "InstallButton");
+        verify(second !== first);
+        compare(second.opacity, 1);
+    }
 }

@@ -57,6 +57,7 @@ TestCase {
         versions.add("12.3", {});
         installed = [];
         uninstalled = [];
+        waitForItemPolished(list);
     }
 
     function entry(i) {
@@ -98,10 +99,14 @@ TestCase {
 
     // A progress step reaches its own entry only, and rebuilds nothing that stays shown.
     function test_progress_update_rebuilds_nothing() {
+        const hovered = findChild(entry(2), "InstallButton");
+        mouseMove(hovered, 60, 16);
+        tryCompare(hovered, "opacity", 0.85, 2000);
         const before = [0, 1, 2].map(i => shownChildren(entry(i)));
         const cards = [0, 1, 2].map(i => entry(i));
         versions.setProperty(1, "progress", 0.35);
         versions.setProperty(1, "progressText", "35%");
+        compare(hovered.opacity, 0.85);
         for (let i = 0; i < 3; ++i) {
             verify(entry(i) === cards[i]);
             verifySame(shownChildren(entry(i)), before[i], "entry " + i);
@@ -133,5 +138,12 @@ TestCase {
         compare(e.implicitWidth, 32 + Math.max(title.width, text.width, 120));
         compare(e.implicitHeight, title.height + text.height + 100 + findChild(e, "ChangeLine1").height + 4);
         compare(e.height, e.implicitHeight);
+    }
+
+    function test_clicks_reach_the_list_unchanged() {
+        mouseClick(findChild(entry(2), "InstallButton"));
+        mouseClick(findChild(entry(0), "UninstallButton"));
+        compare(installed, ["12.3"]);
+        compare(uninstalled, ["12.5"]);
     }
 }
