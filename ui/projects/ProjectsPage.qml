@@ -19,5 +19,229 @@ Rectangle {
     signal deleteProject(string path)
     signal createProject(string name)
 
+    // No model reads as an empty one.
+    readonly property bool hasProjects: projectModel !== null && projectModel !== undefined
+                                        && projectModel.count > 0
+
+    // The middle cell takes whatever height the fixed rows leave (24 + 40 + 16, then 16 + 48
+    // + 24), but never less than its content asks for; a scrolling list asks for little.
+    readonly property real middleHeight: Math.max(height - 168, hasProjects ? 50 : middle.implicitHeight)
+
+    objectName: "ProjectsPage"
     color: Theme.surface
+
+    SystemPalette {
+        id: stylePalette
+
+        colorGroup: SystemPalette.Active
+    }
+
+    Item {
+        id: headerRow
+
+        // The title and the controls as one group, 12 apart: centred while the row has room
+        // for it, else from the left padding, running past the right end (the page area
+        // clips it).
+        readonly property real groupStart: 8 + Math.max(0, (width - 702 - title.width) / 2)
+
+        objectName: "HeaderRow"
+        x: 24
+        y: 24
+        width: root.width - 48
+        height: 40
+
+        HubText {
+            id: title
+
+            objectName: "ProjectsTitle"
+            x: headerRow.groupStart
+            y: 8 + (24 - height) / 2
+            text: "Projetos"
+            color: Theme.textPrimary
+            font.family: Theme.displayFamily
+            font.pixelSize: Theme.fontTitle
+            font.weight: Theme.weightBold
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        // Takes no width, so "Abrir" sits two spacings from the title.
+        Item {
+            id: titleSpacer
+
+            objectName: "TitleSpacer"
+            x: title.x + title.width + 12
+            y: 20
+            width: 0
+            height: 0
+        }
+
+        OutlineButton {
+            id: openFileButton
+
+            objectName: "OpenFileButton"
+            x: titleSpacer.x + titleSpacer.width + 12
+            y: 4
+            width: 70
+            height: 32
+            text: "Abrir"
+            background: Theme.accent
+            textColor: Theme.surface
+            onClicked: root.openProjectFile()
+        }
+
+        OutlineButton {
+            id: projectsFolderButton
+
+            objectName: "ProjectsFolderButton"
+            x: openFileButton.x + openFileButton.width + 12
+            y: 4
+            width: 300
+            height: 32
+            folderForm: true
+            icon: "qrc:/Hub/ui/images/folder-icon.svg"
+            text: root.projectsFolder
+            onClicked: root.chooseProjectsFolder()
+        }
+
+        // Drawn after the folder button, so it covers a long path running out of it.
+        Rectangle {
+            id: searchBox
+
+            objectName: "SearchBox"
+            x: projectsFolderButton.x + projectsFolderButton.width + 12
+            y: 3
+            width: 220
+            height: 34
+            color: Theme.surfaceRaised
+            border.color: Theme.border
+            border.width: Theme.borderWidthThin
+            radius: Theme.radiusControl
+
+            TextInput {
+                id: searchField
+
+                objectName: "SearchField"
+                x: 10
+                width: 200
+                height: 34
+                clip: true
+                color: Theme.mint
+                font.pixelSize: Theme.fontControl
+                horizontalAlignment: TextInput.AlignLeft
+                verticalAlignment: TextInput.AlignVCenter
+                selectByMouse: true
+                selectionColor: stylePalette.highlight
+                selectedTextColor: stylePalette.highlightedText
+                Accessible.role: Accessible.EditableText
+                // Every change of the text is an edit: typing, deleting, pasting, cutting,
+                // and an assistive technology setting the value, which writes the text
+                // directly and raises no textEdited. Nothing else writes it.
+                onTextChanged: root.searchChanged(text)
+            }
+        }
+
+        OutlineButton {
+            objectName: "SearchButton"
+            x: searchBox.x + searchBox.width + 12
+            y: 4
+            width: 36
+            height: 32
+            text: ""
+            icon: "qrc:/Hub/ui/images/search-icon.svg"
+            iconSize: 18
+            onClicked: root.refreshProjects()
+        }
+    }
+
+    Item {
+        objectName: "HeaderSpacer"
+        x: 24
+        y: 64
+        width: root.width - 48
+        height: 16
+    }
+
+    // Exactly one of the empty state and the list, each built afresh when it comes back.
+    Loader {
+        id: middle
+
+        x: 24
+        y: 80
+        width: root.width - 48
+        height: root.middleHeight
+        sourceComponent: root.hasProjects ? projectList : emptyState
+    }
+
+    // The children are created in this file's context and do see `root`; the Qt 6.4 linter
+    // reports every id used across a component boundary as unqualified.
+    // qmllint disable unqualified
+    Component {
+        id: emptyState
+
+        EmptyProjectsState {
+            onNewProjectClicked: root.newProjectDialogOpen = true
+        }
+    }
+
+    Component {
+        id: projectList
+
+        ProjectList {
+            objectName: "ProjectList"
+            model: root.projectModel
+            onOpenProject: path => root.openProject(path)
+            onDeleteProject: path => root.deleteProject(path)
+        }
+    }
+    // qmllint enable unqualified
+
+    Item {
+        objectName: "FootSpacer"
+        x: 24
+        y: 80 + root.middleHeight
+        width: root.width - 48
+        height: 16
+    }
+
+    Item {
+        id: footRow
+
+        objectName: "FootRow"
+        x: 24
+        y: 96 + root.middleHeight
+        width: root.width - 48
+        height: 48
+
+        PrimaryButton {
+            objectName: "NewProjectButton"
+            x: 8 + Math.max(0, (footRow.width - 176) / 2)
+            y: 8
+            width: 160
+            height: 32
+            text: "+ Novo Projeto"
+            onClicked: root.newProjectDialogOpen = true
+        }
+    }
+
+    // Last, so it lies over the whole page.
+    // qmllint disable unqualified
+    Loader {
+        anchors.fill: parent
+        active: root.newProjectDialogOpen
+        sourceComponent: NewProjectDialog {
+            objectName: "NewProjectDialog"
+            newProjectName: root.newProjectName
+            onNewProjectNameEdited: name => root.newProjectName = name
+            onCreateProject: name => root.createProject(name)
+            // Closed and emptied before the window hears of it, so a dialog opened again
+            // starts from an empty name.
+            onCancelNewProject: {
+                root.newProjectDialogOpen = false
+                root.newProjectName = ""
+                root.cancelNewProject()
+            }
+        }
+    }
+    // qmllint enable unqualified
 }
