@@ -19,6 +19,13 @@ QtObject {
     readonly property color mint: "#dbf9e3"
     readonly property color transparent: "#00000000"
 
+    // The standard widgets' palette values, chosen by StylePalette from the system scheme.
+    readonly property color paletteForegroundLight: "#e6000000"
+    readonly property color paletteForegroundDark: "#ffffff"
+    readonly property color paletteAccent: "#0078d4"
+    readonly property color paletteContrastLight: "#ffffff"
+    readonly property color paletteContrastDark: "#000000"
+
     readonly property real radiusBadge: 4
     readonly property real radiusDot: 5
     readonly property real radiusControl: 6
