@@ -43,7 +43,8 @@ Rectangle {
         id: status
         objectName: "statusText"
         x: (root.width - width) / 2
-        y: (root.height - height - percentPlace.height) / 2
+        // A Loader keeps the size of the item it dropped.
+        y: (root.height - height - (percentPlace.active ? percentPlace.height : 0)) / 2
         width: Math.ceil(implicitWidth)
         height: Math.ceil(implicitHeight)
         text: root.installState === "downloading" ? "Baixando " + root.downloadSizeText

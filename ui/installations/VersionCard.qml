@@ -35,8 +35,10 @@ Rectangle {
     }
 
     objectName: "VersionCard"
-    // Change lines can narrow down to their bullet, well below the action's width.
-    implicitWidth: 2 * padding + Math.max(titleRow.width, titleText.width, moreChangesPlace.width,
+    // Change lines can narrow down to their bullet, well below the action's width. A Loader
+    // keeps the size of the item it dropped, hence the test of active.
+    implicitWidth: 2 * padding + Math.max(titleRow.width, titleText.width,
+                                          moreChangesPlace.active ? moreChangesPlace.width : 0,
                                           actionWidth)
     implicitHeight: 2 * padding + column.height
     color: Theme.surfaceRaised

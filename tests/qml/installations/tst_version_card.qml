@@ -395,14 +395,17 @@ TestCase {
 
     function test_progress_lines_are_centred_data() {
         return [
-            { tag: "downloading", state: "downloading", percent: true },
-            { tag: "installing", state: "installing", percent: false },
+            { tag: "downloading", from: "downloading", state: "downloading", percent: true },
+            { tag: "installing", from: "installing", state: "installing", percent: false },
+            { tag: "installing after downloading", from: "downloading", state: "installing", percent: false },
+            { tag: "downloading after an odd state", from: "Idle", state: "downloading", percent: true },
         ];
     }
 
     function test_progress_lines_are_centred(data) {
-        const card = makeCard({ installState: data.state, progress: 0.15, progressText: "15%",
+        const card = makeCard({ installState: data.from, progress: 0.15, progressText: "15%",
                                 downloadSizeText: "49 MB" });
+        card.installState = data.state;
         const box = findChild(card, "InstallProgress");
         const status = findChild(box, "statusText");
         compare(status.color, Theme.surface);
