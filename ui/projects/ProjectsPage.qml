@@ -30,12 +30,6 @@ Rectangle {
     objectName: "ProjectsPage"
     color: Theme.surface
 
-    SystemPalette {
-        id: stylePalette
-
-        colorGroup: SystemPalette.Active
-    }
-
     Item {
         id: headerRow
 
@@ -131,8 +125,9 @@ Rectangle {
                 horizontalAlignment: TextInput.AlignLeft
                 verticalAlignment: TextInput.AlignVCenter
                 selectByMouse: true
-                selectionColor: stylePalette.highlight
-                selectedTextColor: stylePalette.highlightedText
+                // The one place the system's scheme shows on this page.
+                selectionColor: StylePalette.accent
+                selectedTextColor: StylePalette.contrast
                 Accessible.role: Accessible.EditableText
                 // Every change of the text is an edit: typing, deleting, pasting, cutting,
                 // and an assistive technology setting the value, which writes the text

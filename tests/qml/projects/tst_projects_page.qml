@@ -271,6 +271,8 @@ TestCase {
         compare(field.echoMode, TextInput.Normal)
         compare(field.readOnly, false)
         compare(field.verticalAlignment, TextInput.AlignVCenter)
+        compare(field.selectionColor, StylePalette.accent)
+        compare(field.selectedTextColor, StylePalette.contrast)
     }
 
     // The page is built with the placeholder folder text, which the host's binding replaces.
