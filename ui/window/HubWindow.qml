@@ -34,6 +34,7 @@ Window {
     signal uninstallVersion(string version)
     signal chooseInstallFolder()
 
+    // A page shows only for a whole 0, 1 or 2; any other index shows none and marks no entry.
     function isShown(page: int): bool {
         return Math.abs(currentPage - page) < 1e-6
     }
@@ -80,8 +81,6 @@ Window {
         anchors.bottom: parent.bottom
 
         Item {
-            id: pageClip
-
             objectName: "PageClip"
             anchors.fill: parent
             clip: true

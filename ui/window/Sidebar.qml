@@ -11,7 +11,7 @@ Rectangle {
 
     signal navigate(int page)
 
-    // The same test as the page hosts: only a whole 0, 1 or 2 makes an entry current.
+    // The window's test for the page hosts, so the entry marked and the page shown agree.
     function isCurrent(page: int): bool {
         return Math.abs(currentPage - page) < 1e-6
     }
