@@ -2,7 +2,11 @@ import QtQuick
 import Hub
 
 // The dialog that asks for a new project's name, drawn over the whole projects page.
-Item {
+//
+// It keeps no name of its own: every edit goes to the page through newProjectNameEdited, and
+// the page closes the dialog when it raises cancelNewProject. Nothing takes the keyboard focus
+// when it opens and no key is bound: Enter and Escape only edit the field.
+Rectangle {
     id: root
 
     // The name field's starting text.
@@ -12,4 +16,143 @@ Item {
     signal newProjectNameEdited(string name)
     signal createProject(string name)
     signal cancelNewProject()
+
+    objectName: "NewProjectDialog"
+    anchors.fill: parent
+    color: Theme.backdrop
+    clip: true
+
+    // The dialog is modal: the pointer, hover and wheel stop at the backdrop, so nothing on the
+    // page beneath reacts while it is open.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+
+    Rectangle {
+        id: box
+
+        objectName: "NewProjectBox"
+        // Centred; a page too low for the box keeps it 8 below its top and cuts off the rest.
+        x: (root.width - width) / 2
+        y: Math.max(8, (root.height - height) / 2)
+        width: 320
+        height: content.implicitHeight + 48
+        color: Theme.surfaceRaised
+        border.color: Theme.border
+        border.width: Theme.borderWidthThin
+        radius: Theme.radiusCard
+
+        Column {
+            id: content
+
+            x: 24
+            y: 24
+            width: 272
+            spacing: 12
+
+            HubText {
+                objectName: "NewProjectTitle"
+                width: parent.width
+                height: Math.ceil(implicitHeight)
+                text: "Novo Projeto"
+                color: Theme.textPrimary
+                font.family: Theme.displayFamily
+                font.pixelSize: Theme.fontHeading
+                font.weight: Theme.weightBold
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            Item {
+                width: parent.width
+                height: 8
+            }
+
+            HubText {
+                objectName: "NewProjectLabel"
+                width: parent.width
+                height: Math.ceil(implicitHeight)
+                text: "Nome do projeto:"
+                color: Theme.textMuted
+                font.pixelSize: Theme.fontBody
+            }
+
+            Rectangle {
+                objectName: "NameField"
+                width: parent.width
+                height: 36
+                color: Theme.surface
+                border.color: Theme.border
+                border.width: Theme.borderWidthThin
+                radius: Theme.radiusControl
+
+                TextInput {
+                    id: nameInput
+
+                    objectName: "NameInput"
+                    x: 8
+                    y: 4
+                    width: 256
+                    height: 28
+                    text: root.newProjectName
+                    color: Theme.textPrimary
+                    font.pixelSize: Theme.fontControl
+                    verticalAlignment: TextInput.AlignVCenter
+                    clip: true
+                    selectByMouse: true
+                    selectionColor: palette.highlight
+                    selectedTextColor: palette.highlightedText
+                    Accessible.role: Accessible.EditableText
+
+                    // Typing, pasting and cutting, and a value set through assistive technology,
+                    // which changes the text without an edit signal. The page's own name coming
+                    // back into the field is not an edit.
+                    onTextChanged: {
+                        if (text !== root.newProjectName)
+                            root.newProjectNameEdited(text);
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: 12
+            }
+
+            Item {
+                objectName: "NewProjectButtons"
+                width: parent.width
+                height: 48
+
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    y: 8
+                    spacing: 8
+
+                    OutlineButton {
+                        objectName: "CancelButton"
+                        height: 32
+                        text: "Cancelar"
+                        background: Theme.transparent
+                        textColor: Theme.textMuted
+                        onClicked: root.cancelNewProject()
+                    }
+
+                    // The name goes as typed, blanks and all: the logic decides what it means.
+                    PrimaryButton {
+                        objectName: "CreateButton"
+                        height: 32
+                        text: "Criar"
+                        onClicked: {
+                            root.createProject(nameInput.text);
+                            root.cancelNewProject();
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
