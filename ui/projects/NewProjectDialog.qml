@@ -102,8 +102,8 @@ Rectangle {
                     verticalAlignment: TextInput.AlignVCenter
                     clip: true
                     selectByMouse: true
-                    selectionColor: palette.highlight
-                    selectedTextColor: palette.highlightedText
+                    selectionColor: StylePalette.accent
+                    selectedTextColor: StylePalette.contrast
                     Accessible.role: Accessible.EditableText
 
                     // Typing, pasting and cutting, and a value set through assistive technology,

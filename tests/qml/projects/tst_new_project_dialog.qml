@@ -235,5 +235,12 @@ Item {
             compare(page.events, []);
             verify(loader.item, "a click beside the box does not close the dialog");
         }
+
+        // The selection follows the standard widgets' palette, which follows the system scheme.
+        function test_selection_colours() {
+            const input = part("NameInput");
+            compare(input.selectionColor, StylePalette.accent);
+            compare(input.selectedTextColor, StylePalette.contrast);
+        }
     }
 }
