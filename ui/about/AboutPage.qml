@@ -153,9 +153,13 @@ Rectangle {
                     id: history
                     model: root.versionModel
 
+                    // The delegate is created in this file's context and sees its ids; the Qt 6.4
+                    // linter does not follow them into a component.
+                    // qmllint disable unqualified
                     HistoryEntry {
                         width: pageColumn.width
                     }
+                    // qmllint enable unqualified
                 }
             }
         }

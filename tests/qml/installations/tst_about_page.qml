@@ -8,6 +8,8 @@ TestCase {
     name: "AboutPage"
     width: 1100
     height: 800
+    // A TestCase is hidden by default; hover and drawing need a visible parent.
+    visible: true
     when: windowShown
 
     // The version roles the window's model carries; the page reads three of them.
