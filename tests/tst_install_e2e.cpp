@@ -1,0 +1,303 @@
+// Installing and removing editor versions through the real window, the real handlers, the real
+// event-loop poster and the real worker timing: the user clicks, the cards follow.
+#include "hub_app.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+// Items by objectName in the visual tree; a Loader detaches what it drops at once.
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, found);
+}
+
+QList<QQuickItem*> find_all(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> found;
+    if (root)
+        collect(root, name, found);
+    return found;
+}
+
+QQuickItem* find(QQuickItem* root, const QString& name) {
+    const QList<QQuickItem*> found = find_all(root, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// What a user sees on one card: the action, the progress box's texts and its fill.
+struct CardView {
+    QString action;
+    QString status;
+    QString percent;
+    int fill = -1;
+
+    bool operator==(const CardView&) const = default;
+};
+
+char* toString(const CardView& v) {
+    return QTest::toString(
+        QStringLiteral("%1 [%2] [%3] fill %4").arg(v.action, v.status, v.percent).arg(v.fill));
+}
+
+CardView view_of(QQuickItem* card) {
+    CardView view;
+    for (const char* name : {"UninstallButton", "InstallButton", "InstallProgress"})
+        if (find(card, QString::fromLatin1(name)))
+            view.action = QString::fromLatin1(name);
+    if (QQuickItem* box = find(card, QStringLiteral("InstallProgress"))) {
+        view.status = find(box, QStringLiteral("statusText"))->property("text").toString();
+        if (QQuickItem* percent = find(box, QStringLiteral("ProgressPercentLabel")))
+            view.percent = percent->property("text").toString();
+        view.fill = qRound(find(box, QStringLiteral("fillGroup"))->width());
+    }
+    return view;
+}
+
+struct Node {
+    QAccessible::Role role;
+    QString name;
+    bool operator==(const Node&) const = default;
+};
+
+char* toString(const Node& n) {
+    return QTest::toString(QStringLiteral("%1 \"%2\"").arg(int(n.role)).arg(n.name));
+}
+
+bool inside(QObject* object, QQuickItem* ancestor) {
+    for (auto* item = qobject_cast<QQuickItem*>(object); item; item = item->parentItem())
+        if (item == ancestor)
+            return true;
+    return false;
+}
+
+// What assistive technology finds of one card, in reading order; no node may offer an action
+// of its own (moving the focus there is the toolkit's).
+void collect_nodes(QAccessibleInterface* node, QQuickItem* card, QList<Node>& out) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        QVERIFY(child);
+        if (inside(child->object(), card)) {
+            out.append({child->role(), child->text(QAccessible::Name)});
+            if (const QAccessibleActionInterface* actions = child->actionInterface()) {
+                QStringList names = actions->actionNames();
+                names.removeAll(QAccessibleActionInterface::setFocusAction());
+                QCOMPARE(names, QStringList());
+            }
+        }
+        collect_nodes(child, card, out);
+    }
+}
+
+QList<Node> nodes_of(QQuickWindow* window, QQuickItem* card) {
+    QList<Node> nodes;
+    if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window))
+        collect_nodes(root, card, nodes);
+    return nodes;
+}
+
+Node text(const char* name) {
+    return {QAccessible::StaticText, QString::fromUtf8(name)};
+}
+
+} // namespace
+
+class TestInstallEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        QVERIFY(QDir::setCurrent(home_.path()));
+    }
+
+    void init() {
+        HubWindowResult created = hub_window_new();
+        QVERIFY2(created.window, created.error.c_str());
+        window_ = std::move(created.window);
+        state_ = std::make_shared<LockedHubData>();
+
+        HubServices services;
+        services.launcher.executable_path = [] { return std::nullopt; };
+        services.launcher.start_detached = [](const std::string&, const std::string&) {
+            return false;
+        };
+        services.launcher.exit_process = [](int) { QFAIL("the hub must not end"); };
+        services.choose_folder = [] { return std::nullopt; };
+        services.choose_project_file = [] { return std::nullopt; };
+        services.post = window_->poster();
+        services.install_timing = InstallTiming{};
+        {
+            const std::lock_guard lock(state_->mutex);
+            apply_to_ui(*window_, state_->data);
+        }
+        register_handlers(window_, state_, services);
+
+        QQuickWindow* w = window_->quick_window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        click(nav_entry(QStringLiteral("Instalações")));
+        QTRY_COMPARE(find_all(root(), QStringLiteral("VersionCard")).size(), 9);
+    }
+
+    void cleanup() {
+        // Let every worker post its end before the window goes.
+        QTRY_VERIFY_WITH_TIMEOUT(no_install_running(), 30000);
+        window_.reset();
+        state_.reset();
+    }
+
+    void install_walks_through_download_and_install() {
+        QQuickItem* card = card_of(QStringLiteral("12.4"));
+        QVERIFY(card);
+        QCOMPARE(view_of(card).action, QStringLiteral("InstallButton"));
+        QPointer<QQuickItem> neighbour =
+            find(card_of(QStringLiteral("12.3")), QStringLiteral("InstallButton"));
+        QVERIFY(neighbour);
+
+        // A snapshot after every change of the model, once the cards have taken it.
+        QList<CardView> seen;
+        const auto snap = [&] {
+            const CardView now = view_of(card);
+            if (seen.isEmpty() || seen.last() != now)
+                seen.append(now);
+        };
+        connect(&window_->version_model(), &QAbstractItemModel::dataChanged, this, snap);
+
+        click(find(card, QStringLiteral("InstallButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(view_of(card).action, QStringLiteral("UninstallButton"), 20000);
+
+        QList<CardView> expected;
+        for (int percent = 0; percent <= 100; percent += 5)
+            expected.append({QStringLiteral("InstallProgress"), QStringLiteral("Baixando 49 MB"),
+                             QStringLiteral("%1%").arg(percent), percent * 120 / 100});
+        expected.append(
+            {QStringLiteral("InstallProgress"), QStringLiteral("Instalando..."), {}, 120});
+        expected.append({QStringLiteral("UninstallButton"), {}, {}, -1});
+        QCOMPARE(seen, expected);
+
+        // The other cards were never rebuilt.
+        QVERIFY(neighbour);
+        QCOMPARE(find(card_of(QStringLiteral("12.3")), QStringLiteral("InstallButton")),
+                 neighbour.data());
+    }
+
+    void installing_everything_removes_the_dot_and_uninstalling_brings_it_back() {
+        const QString dot = QStringLiteral("InstallationsNavDot");
+        QVERIFY(find(root(), dot));
+        for (QQuickItem* card : find_all(root(), QStringLiteral("VersionCard")))
+            if (QQuickItem* button = find(card, QStringLiteral("InstallButton")))
+                click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(root(), dot), 20000);
+        QCOMPARE(window_->quick_window()->property("hasUninstalledVersions").toBool(), false);
+        for (QQuickItem* card : find_all(root(), QStringLiteral("VersionCard")))
+            QCOMPARE(view_of(card).action, QStringLiteral("UninstallButton"));
+
+        QQuickItem* card = card_of(QStringLiteral("12.1"));
+        click(find(card, QStringLiteral("UninstallButton")));
+        QTRY_VERIFY(find(root(), dot));
+        QCOMPARE(view_of(card).action, QStringLiteral("InstallButton"));
+        QCOMPARE(window_->quick_window()->property("hasUninstalledVersions").toBool(), true);
+    }
+
+    void cards_read_as_texts_and_one_image() {
+        const QList<Node> current = {
+            text("v12.5"),
+            text("atual"),
+            text("Hub de Projetos"),
+            text("•"),
+            text("Tela inicial com gerenciador de projetos"),
+            text("•"),
+            text("Criar, abrir, excluir projetos"),
+            text("•"),
+            text("Escolha manual da pasta de projetos"),
+            text("Desinstalar"),
+        };
+        QCOMPARE(nodes_of(window_->quick_window(), card_of(QStringLiteral("12.5"))), current);
+
+        QQuickItem* card = card_of(QStringLiteral("12.4"));
+        const QList<Node> head = {
+            text("v12.4"), text("Exportação"),
+            text("•"),     text("Melhorias no pipeline de exportação"),
+            text("•"),     text("Ajustes de performance no preview"),
+        };
+        const QList<Node> idle =
+            head + QList<Node>{text("Instalar"), Node{QAccessible::Graphic, {}}};
+        QCOMPARE(nodes_of(window_->quick_window(), card), idle);
+
+        click(find(card, QStringLiteral("InstallButton")));
+        QTRY_VERIFY(find(card, QStringLiteral("ProgressPercentLabel")));
+        const QList<Node> downloading = nodes_of(window_->quick_window(), card);
+        QCOMPARE(downloading.mid(0, head.size()), head);
+        QCOMPARE(downloading.size(), head.size() + 2);
+        QCOMPARE(downloading[head.size()], text("Baixando 49 MB"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+%$"))
+                    .match(downloading.last().name)
+                    .hasMatch());
+        QCOMPARE(downloading.last().role, QAccessible::StaticText);
+    }
+
+private:
+    QQuickItem* root() const { return window_->quick_window()->contentItem(); }
+
+    QQuickItem* nav_entry(const QString& label) const {
+        for (QQuickItem* item : find_all(root(), QStringLiteral("NavItem")))
+            if (item->property("label").toString() == label)
+                return item;
+        return nullptr;
+    }
+
+    QQuickItem* card_of(const QString& version) const {
+        for (QQuickItem* card : find_all(root(), QStringLiteral("VersionCard")))
+            if (card->property("version").toString() == version)
+                return card;
+        return nullptr;
+    }
+
+    bool no_install_running() const {
+        const std::lock_guard lock(state_->mutex);
+        return state_->data.install_states.empty();
+    }
+
+    // Scrolls the item into the list's view, then clicks its centre as a user would.
+    void click(QQuickItem* item) {
+        QVERIFY(item);
+        for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable"))
+                continue;
+            QQuickItem* content = up->property("contentItem").value<QQuickItem*>();
+            const QRectF box =
+                item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+            const qreal top = up->property("contentY").toReal();
+            if (box.top() < top || box.bottom() > top + up->height()) {
+                const qreal most =
+                    std::max(0.0, up->property("contentHeight").toReal() - up->height());
+                up->setProperty("contentY",
+                                std::clamp(box.center().y() - up->height() / 2, 0.0, most));
+            }
+            break;
+        }
+        QQuickWindow* w = window_->quick_window();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QVERIFY(QRectF(0, 0, w->width(), w->height()).contains(centre));
+        QTest::mouseMove(w, centre.toPoint());
+        QTest::mouseClick(w, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QTemporaryDir home_;
+    std::shared_ptr<HubWindow> window_;
+    SharedHubData state_;
+};
+
+QTEST_MAIN(TestInstallEndToEnd)
+#include "tst_install_e2e.moc"
