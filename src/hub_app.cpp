@@ -53,8 +53,8 @@ HubServices native_services(const HubWindow& window) {
     };
     services.choose_folder = [] { return chosen(QFileDialog::getExistingDirectory()); };
     services.choose_project_file = [] {
-        return chosen(QFileDialog::getOpenFileName(nullptr, {}, {},
-                                                   QStringLiteral("Tarv Project (*.tarv)")));
+        return chosen(
+            QFileDialog::getOpenFileName(nullptr, {}, {}, QStringLiteral("Tarv Project (*.tarv)")));
     };
     services.post = window.poster();
     return services;
@@ -165,8 +165,8 @@ void on_create_project(const HandlerContext& c, const std::string& name) {
 }
 
 void on_install_version(const HandlerContext& c, const std::string& version) {
-    const InstallContext context{version, c.state,
-                                 [window = c.window, state = c.state] { push_state(window, state); }};
+    const InstallContext context{
+        version, c.state, [window = c.window, state = c.state] { push_state(window, state); }};
     start_install(context, c.services.post, c.services.install_timing);
 }
 
@@ -200,7 +200,8 @@ void register_handlers(const std::shared_ptr<HubWindow>& window, const SharedHub
     w.register_choose_projects_folder([c] { on_choose_projects_folder(*c); });
     w.register_open_project_file([c] { on_open_project_file(*c); });
     w.register_create_project([c](const std::string& name) { on_create_project(*c, name); });
-    w.register_install_version([c](const std::string& version) { on_install_version(*c, version); });
+    w.register_install_version(
+        [c](const std::string& version) { on_install_version(*c, version); });
     w.register_uninstall_version(
         [c](const std::string& version) { on_uninstall_version(*c, version); });
     w.register_choose_install_folder([c] { on_choose_install_folder(*c); });

@@ -15,7 +15,9 @@
 
 namespace fs = std::filesystem;
 
-HubData::HubData() { scan_projects(*this); }
+HubData::HubData() {
+    scan_projects(*this);
+}
 
 namespace {
 
@@ -126,9 +128,9 @@ std::optional<Metadata> read_metadata(const fs::path& path) {
         const auto since = std::chrono::file_clock::to_sys(written).time_since_epoch();
         const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
         meta.write_time = FileTime{
-            seconds.count(), static_cast<std::int32_t>(
-                                 std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds)
-                                     .count())};
+            seconds.count(),
+            static_cast<std::int32_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
     }
     return meta;
 #else
@@ -169,7 +171,9 @@ std::string one_decimal(double value, std::string_view unit) {
     return out;
 }
 
-bool is_leap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(std::int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 } // namespace
 
@@ -222,13 +226,16 @@ std::string format_modified(FileTime time) {
         return {};
     const std::int64_t s = time.seconds;
     std::int64_t d = s / 86400;
-    std::int64_t year = 1970;
+    // Every 400 years have the same number of days, so whole cycles are skipped at once: a file
+    // stamped far in the future must not keep the scan counting years.
+    constexpr std::int64_t days_per_400_years = 146097;
+    std::int64_t year = 1970 + 400 * (d / days_per_400_years);
+    d %= days_per_400_years;
     while (d >= (is_leap(year) ? 366 : 365)) {
         d -= is_leap(year) ? 366 : 365;
         ++year;
     }
-    static constexpr std::array<int, 12> month_days{31, 28, 31, 30, 31, 30,
-                                                    31, 31, 30, 31, 30, 31};
+    static constexpr std::array<int, 12> month_days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int month = 0;
     while (true) {
         const int length = month_days[month] + (month == 1 && is_leap(year) ? 1 : 0);
@@ -276,7 +283,8 @@ bool is_plain_file_name(std::string_view name) {
         if (c == '/' || c == '\\' || c == '\0')
             return false;
 #ifdef _WIN32
-        if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+        if (static_cast<unsigned char>(c) < 32 ||
+            std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
             return false;
 #endif
     }
@@ -310,7 +318,7 @@ CreateResult write_project_file(const HubData& data, std::string_view typed_name
     if (path_out)
         *path_out = path_text(path);
 
-    // "x" opens exclusively: an existing file, folder or link is never written through.
+        // "x" opens exclusively: an existing file, folder or link is never written through.
 #ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"wbx");
 #else
@@ -404,7 +412,9 @@ const std::vector<VersionInfo>& version_history() {
         {"12.1",
          "Editor de Script (DSL)",
          {"Janela de script com exemplos", "Aplicar via Ctrl+Enter"}},
-        {"12", "Grafo de Nós", {"Editor de grafo baseado em nós", "Cenas, formas, textos e canetas"}},
+        {"12",
+         "Grafo de Nós",
+         {"Editor de grafo baseado em nós", "Cenas, formas, textos e canetas"}},
         {"11.9", "Preview em Tempo Real", {"Renderização ao vivo sincronizada"}},
         {"11.8", "Motor Procedural", {"Sistema de ruído e animação paramétrica"}},
         {"10.9", "Primeira Versão Estável", {"Lançamento inicial do Tarvendale"}},
@@ -462,11 +472,10 @@ void uninstall_version(HubData& data, const std::string& version) {
 
 bool has_uninstalled_versions(const HubData& data) {
     const auto& installed = data.installed_versions;
-    return std::any_of(version_history().begin(), version_history().end(),
-                       [&](const VersionInfo& info) {
-                           return std::find(installed.begin(), installed.end(), info.version) ==
-                                  installed.end();
-                       });
+    return std::any_of(
+        version_history().begin(), version_history().end(), [&](const VersionInfo& info) {
+            return std::find(installed.begin(), installed.end(), info.version) == installed.end();
+        });
 }
 
 std::string progress_percent_text(float progress) {

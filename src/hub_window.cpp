@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(HubPlugin)
 
@@ -24,25 +26,95 @@ namespace {
 constexpr auto root_url = "qrc:/Hub/ui/window/HubWindow.qml";
 constexpr auto icon_path = ":/Hub/ui/images/app-icon.png";
 
-QtMessageHandler previous_handler = nullptr;
-
 // Qt reports a platform it cannot start (no display, no plugin) as a fatal message and would
-// abort; the hub ends with the error text and code 1 instead.
-void hub_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// abort; the hub ends with the error text and code 1 instead. Until the window exists, Qt's other
+// messages are held back, so that the error text comes first and carries the platform's own
+// complaints (such as the display it could not reach) as part of its description.
+struct StartupMessages {
+    std::mutex mutex;
+    QtMessageHandler previous = nullptr;
+    bool holding = false;
+    struct Held {
+        QtMsgType type;
+        std::string category;
+        QString message;
+    };
+    std::vector<Held> held;
+};
+
+StartupMessages& startup_messages() {
+    static StartupMessages messages;
+    return messages;
+}
+
+// The held messages, each on a line of its own after the error they explain.
+std::string held_text(const StartupMessages& startup) {
+    std::string text;
+    for (const StartupMessages::Held& held : startup.held) {
+        text += '\n';
+        if (!held.category.empty() && held.category != "default")
+            text += held.category + ": ";
+        text += held.message.toStdString();
+    }
+    return text;
+}
+
+void hub_message_handler(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+    StartupMessages& startup = startup_messages();
+    std::unique_lock lock(startup.mutex);
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "Error: %s\n", message.toLocal8Bit().constData());
+        const std::string text = message.toStdString() + held_text(startup);
+        std::fprintf(stderr, "Error: %s\n", text.c_str());
         std::fflush(stderr);
         std::_Exit(1);
     }
-    if (previous_handler)
-        previous_handler(type, context, message);
+    if (startup.holding) {
+        startup.held.push_back({type, context.category ? context.category : "", message});
+        return;
+    }
+    const QtMessageHandler previous = startup.previous;
+    lock.unlock();
+    if (previous)
+        previous(type, context, message);
+}
+
+// Ends the holding back once the window is built. On success what was held goes out as it would
+// have; on failure it is returned, to follow the error it explains.
+std::string release_startup_messages(bool built) {
+    StartupMessages& startup = startup_messages();
+    std::vector<StartupMessages::Held> held;
+    {
+        const std::lock_guard lock(startup.mutex);
+        if (!startup.holding)
+            return {};
+        startup.holding = false;
+        if (!built) {
+            std::string text = held_text(startup);
+            startup.held.clear();
+            return text;
+        }
+        held.swap(startup.held);
+    }
+    if (startup.previous) {
+        for (const StartupMessages::Held& message : held) {
+            const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+            startup.previous(message.type, context, message.message);
+        }
+    }
+    return {};
 }
 
 std::unique_ptr<QApplication> ensure_application() {
     if (QCoreApplication::instance())
         return nullptr;
-    static QtMessageHandler installed = qInstallMessageHandler(hub_message_handler);
-    previous_handler = installed;
+    StartupMessages& startup = startup_messages();
+    {
+        const std::lock_guard lock(startup.mutex);
+        startup.holding = true;
+    }
+    static const QtMessageHandler previous = qInstallMessageHandler(hub_message_handler);
+    startup.previous = previous;
     // The hub reads no command line: the toolkit sees the program name alone.
     static int argc = 1;
     static char name[] = "tarvendale-hub";
@@ -69,7 +141,7 @@ HubWindow::~HubWindow() {
     delete version_model_;
 }
 
-HubWindowResult hub_window_new() {
+HubWindowResult HubWindow::build() {
     std::shared_ptr<HubWindow> hub(new HubWindow());
     hub->owned_app_ = ensure_application();
     hub->engine_ = std::make_unique<QQmlEngine>();
@@ -81,6 +153,9 @@ HubWindowResult hub_window_new() {
 
     hub->project_model_ = new_project_list_model(hub.get());
     hub->version_model_ = new_version_list_model(hub.get());
+    // The models belong to the window, not to whatever script last held them.
+    QQmlEngine::setObjectOwnership(hub->project_model_, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(hub->version_model_, QQmlEngine::CppOwnership);
     QObject* root = component.beginCreate(hub->engine_->rootContext());
     if (!root)
         return {nullptr, errors_text(component.errors()).toStdString()};
@@ -100,6 +175,12 @@ HubWindowResult hub_window_new() {
     hub->connect_callbacks();
     QCoreApplication::processEvents();
     return {hub, {}};
+}
+
+HubWindowResult hub_window_new() {
+    HubWindowResult result = HubWindow::build();
+    result.error += release_startup_messages(result.window != nullptr);
+    return result;
 }
 
 std::string hub_window_run(HubWindow& hub) {
@@ -130,7 +211,9 @@ void HubWindow::set_root(const char* name, const QVariant& value) {
         root_->setProperty(name, value);
 }
 
-void HubWindow::set_current_page(int page) { set_root("currentPage", page); }
+void HubWindow::set_current_page(int page) {
+    set_root("currentPage", page);
+}
 void HubWindow::set_project_model(std::vector<ProjectRow> rows) {
     project_model_->set_rows(std::move(rows));
 }
@@ -143,7 +226,9 @@ void HubWindow::set_current_version(const std::string& version) {
 void HubWindow::set_projects_folder(const std::string& folder) {
     set_root("projectsFolder", QString::fromStdString(folder));
 }
-void HubWindow::set_new_project_dialog_open(bool open) { set_root("newProjectDialogOpen", open); }
+void HubWindow::set_new_project_dialog_open(bool open) {
+    set_root("newProjectDialogOpen", open);
+}
 void HubWindow::set_new_project_name(const std::string& name) {
     set_root("newProjectName", QString::fromStdString(name));
 }
@@ -157,12 +242,18 @@ void HubWindow::set_has_uninstalled_versions(bool value) {
 void HubWindow::register_navigate(std::function<void(int)> handler) {
     navigate_ = std::move(handler);
 }
-void HubWindow::register_refresh_projects(Action handler) { refresh_projects_ = std::move(handler); }
+void HubWindow::register_refresh_projects(Action handler) {
+    refresh_projects_ = std::move(handler);
+}
 void HubWindow::register_search_changed(TextAction handler) {
     search_changed_ = std::move(handler);
 }
-void HubWindow::register_open_project(TextAction handler) { open_project_ = std::move(handler); }
-void HubWindow::register_delete_project(TextAction handler) { delete_project_ = std::move(handler); }
+void HubWindow::register_open_project(TextAction handler) {
+    open_project_ = std::move(handler);
+}
+void HubWindow::register_delete_project(TextAction handler) {
+    delete_project_ = std::move(handler);
+}
 void HubWindow::register_create_default_project(Action handler) {
     create_default_project_ = std::move(handler);
 }
@@ -175,7 +266,9 @@ void HubWindow::register_choose_projects_folder(Action handler) {
 void HubWindow::register_open_project_file(Action handler) {
     open_project_file_ = std::move(handler);
 }
-void HubWindow::register_create_project(TextAction handler) { create_project_ = std::move(handler); }
+void HubWindow::register_create_project(TextAction handler) {
+    create_project_ = std::move(handler);
+}
 void HubWindow::register_install_version(TextAction handler) {
     install_version_ = std::move(handler);
 }
@@ -198,19 +291,33 @@ template <typename Handler, typename... Args> void raise(const Handler& handler,
 
 } // namespace
 
-void HubWindow::raise_navigate(int page) { raise(navigate_, page); }
-void HubWindow::raise_refresh_projects() { raise(refresh_projects_); }
+void HubWindow::raise_navigate(int page) {
+    raise(navigate_, page);
+}
+void HubWindow::raise_refresh_projects() {
+    raise(refresh_projects_);
+}
 void HubWindow::raise_search_changed(const QString& text) {
     raise(search_changed_, text.toStdString());
 }
-void HubWindow::raise_open_project(const QString& path) { raise(open_project_, path.toStdString()); }
+void HubWindow::raise_open_project(const QString& path) {
+    raise(open_project_, path.toStdString());
+}
 void HubWindow::raise_delete_project(const QString& path) {
     raise(delete_project_, path.toStdString());
 }
-void HubWindow::raise_create_default_project() { raise(create_default_project_); }
-void HubWindow::raise_cancel_new_project() { raise(cancel_new_project_); }
-void HubWindow::raise_choose_projects_folder() { raise(choose_projects_folder_); }
-void HubWindow::raise_open_project_file() { raise(open_project_file_); }
+void HubWindow::raise_create_default_project() {
+    raise(create_default_project_);
+}
+void HubWindow::raise_cancel_new_project() {
+    raise(cancel_new_project_);
+}
+void HubWindow::raise_choose_projects_folder() {
+    raise(choose_projects_folder_);
+}
+void HubWindow::raise_open_project_file() {
+    raise(open_project_file_);
+}
 void HubWindow::raise_create_project(const QString& name) {
     raise(create_project_, name.toStdString());
 }
@@ -220,7 +327,9 @@ void HubWindow::raise_install_version(const QString& version) {
 void HubWindow::raise_uninstall_version(const QString& version) {
     raise(uninstall_version_, version.toStdString());
 }
-void HubWindow::raise_choose_install_folder() { raise(choose_install_folder_); }
+void HubWindow::raise_choose_install_folder() {
+    raise(choose_install_folder_);
+}
 
 void HubWindow::connect_callbacks() {
     QObject* root = root_.data();

@@ -85,6 +85,7 @@ private slots:
 private:
     HubWindow();
     friend HubWindowResult hub_window_new();
+    static HubWindowResult build();
 
     void set_root(const char* name, const QVariant& value);
     void connect_callbacks();
@@ -100,8 +101,8 @@ private:
     std::shared_ptr<PostGate> gate_;
 
     std::function<void(int)> navigate_;
-    Action refresh_projects_, create_default_project_, cancel_new_project_,
-        choose_projects_folder_, open_project_file_, choose_install_folder_;
+    Action refresh_projects_, create_default_project_, cancel_new_project_, choose_projects_folder_,
+        open_project_file_, choose_install_folder_;
     TextAction search_changed_, open_project_, delete_project_, create_project_, install_version_,
         uninstall_version_;
 };

@@ -4,7 +4,9 @@
 
 namespace {
 
-QVariant text(const std::string& value) { return QString::fromStdString(value); }
+QVariant text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
 } // namespace
 
@@ -30,7 +32,8 @@ VersionListModel* new_version_list_model(QObject* parent) {
             {"change4", [](const VersionRow& r) { return text(r.change_4); }},
             {"extraChanges", [](const VersionRow& r) { return QVariant(r.extra_changes); }},
             {"installState", [](const VersionRow& r) { return text(r.install_state); }},
-            {"progress", [](const VersionRow& r) { return QVariant(static_cast<double>(r.progress)); }},
+            {"progress",
+             [](const VersionRow& r) { return QVariant(static_cast<double>(r.progress)); }},
             {"progressText", [](const VersionRow& r) { return text(r.progress_text); }},
             {"downloadSizeText", [](const VersionRow& r) { return text(r.download_size_text); }},
             {"isCurrent", [](const VersionRow& r) { return QVariant(r.is_current); }},

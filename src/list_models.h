@@ -43,7 +43,8 @@ public:
         if (!index.isValid() || index.row() >= rowCount() || column < 0 ||
             column >= static_cast<int>(roles_.size()))
             return {};
-        return roles_[static_cast<std::size_t>(column)].value(rows_[static_cast<std::size_t>(index.row())]);
+        return roles_[static_cast<std::size_t>(column)].value(
+            rows_[static_cast<std::size_t>(index.row())]);
     }
 
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override {
@@ -71,8 +72,10 @@ public:
         }
         if (rows.size() > old_count) {
             beginInsertRows({}, static_cast<int>(old_count), static_cast<int>(rows.size()) - 1);
-            rows_.insert(rows_.end(), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(old_count)),
-                         std::make_move_iterator(rows.end()));
+            rows_.insert(
+                rows_.end(),
+                std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(old_count)),
+                std::make_move_iterator(rows.end()));
             endInsertRows();
             emit countChanged();
         } else if (rows.size() < old_count) {

@@ -1,3 +1,5 @@
 #include "hub_app.h"
 
-int main() { return run_hub(); }
+int main() {
+    return run_hub();
+}
