@@ -1,17 +1,474 @@
+#include "fixture_files.h"
 #include "hub_app.h"
 
+#include <QFontDatabase>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace fs = std::filesystem;
+using namespace fixture;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 t_2020 = 1580464800; // 31/01/2020 10:00
+constexpr qint64 t_2024 = 1734253200; // 15/12/2024 09:00
+
+// The real state and the real window in a temporary working directory, wired as the hub wires
+// them, with the editor start, the exit and the pickers recorded instead of done.
+struct Hub {
+    QTemporaryDir dir;
+    fs::path root{dir.path().toStdString()};
+    QString previous_folder = QDir::currentPath();
+    std::shared_ptr<HubWindow> window;
+    SharedHubData state;
+    std::vector<std::pair<std::string, std::string>> started;
+    std::vector<int> exits;
+    std::deque<std::optional<std::string>> folder_choices, file_choices;
+
+    // prepare() fills the working directory before the first scan.
+    explicit Hub(const std::function<void(const fs::path&)>& prepare = {}) {
+        QDir::setCurrent(dir.path());
+        if (prepare)
+            prepare(root);
+        HubWindowResult created = hub_window_new();
+        if (!created.window)
+            qFatal("the window could not be built: %s", created.error.c_str());
+        window = std::move(created.window);
+        state = std::make_shared<LockedHubData>();
+        {
+            const std::lock_guard lock(state->mutex);
+            apply_to_ui(*window, state->data);
+        }
+        register_handlers(window, state, services());
+    }
+    ~Hub() { QDir::setCurrent(previous_folder); }
+
+    HubServices services() {
+        HubServices s;
+        s.launcher.executable_path = [this] { return root / "bin" / "tarvendale-hub"; };
+        s.launcher.start_detached = [this](const std::string& program, const std::string& arg) {
+            started.emplace_back(program, arg);
+            return true;
+        };
+        s.launcher.exit_process = [this](int code) { exits.push_back(code); };
+        s.choose_folder = [this] { return take(folder_choices); };
+        s.choose_project_file = [this] { return take(file_choices); };
+        s.post = window->poster();
+        s.install_timing = {20, 1ms, 1ms};
+        return s;
+    }
+    static std::optional<std::string> take(std::deque<std::optional<std::string>>& choices) {
+        if (choices.empty())
+            return std::nullopt;
+        auto choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+
+    QObject* ui() const { return window->quick_window(); }
+    QVariant get(const char* name) const { return ui()->property(name); }
+    QAbstractItemModel* model(const char* name) const {
+        return qobject_cast<QAbstractItemModel*>(get(name).value<QObject*>());
+    }
+    QStringList column(const char* model_name, const QByteArray& role) const {
+        QAbstractItemModel* m = model(model_name);
+        QStringList values;
+        for (int row = 0; row < m->rowCount(); ++row)
+            values << m->data(m->index(row, 0), m->roleNames().key(role)).toString();
+        return values;
+    }
+    QVariant version_role(const QString& version, const QByteArray& role) const {
+        QAbstractItemModel* m = model("versionModel");
+        const int row = column("versionModel", "version").indexOf(version);
+        return m->data(m->index(row, 0), m->roleNames().key(role));
+    }
+
+    // What a push would overwrite, so a test can tell whether one happened.
+    void mark_pushed_values() const {
+        ui()->setProperty("newProjectDialogOpen", true);
+        ui()->setProperty("newProjectName", QStringLiteral("typed"));
+        ui()->setProperty("projectsFolder", QStringLiteral("stale"));
+    }
+    bool pushed() const {
+        return !get("newProjectDialogOpen").toBool() &&
+               get("newProjectName").toString().isEmpty() &&
+               get("projectsFolder").toString() != QStringLiteral("stale");
+    }
+
+    void raise(const char* callback) const { QVERIFY(QMetaObject::invokeMethod(ui(), callback)); }
+    void raise(const char* callback, const QString& text) const {
+        QVERIFY(QMetaObject::invokeMethod(ui(), callback, Q_ARG(QString, text)));
+    }
+};
+
+void two_projects(const fs::path& root) {
+    write_file(root / "a.tarv", "aa");
+    set_write_time(root / "a.tarv", t_2020);
+    write_file(root / "b.tarv", std::string(1331, 'b'));
+    set_write_time(root / "b.tarv", t_2024);
+    write_file(root / "notes.txt", "");
+    fs::create_directory(root / "old.tarv");
+    set_write_time(root / "old.tarv", t_2020 - 60);
+}
+
+// A stand-in editor: writes how many arguments it got and the first one into argv.txt in its
+// working directory.
+void write_editor(const fs::path& path, bool executable = true) {
+    write_file(path, "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > argv.txt.part\n"
+                     "mv argv.txt.part argv.txt\n");
+    if (executable)
+        fs::permissions(path, fs::perms::owner_all);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::string)
 
 class TestHubApp : public QObject {
     Q_OBJECT
 
 private slots:
-    void first_push_sets_the_version_rows() {
-        const HubWindowResult created = hub_window_new();
-        QVERIFY2(created.window, created.error.c_str());
-        HubData data;
-        apply_to_ui(*created.window, data);
-        QCOMPARE(created.window->version_model().rows().size(), std::size_t(9));
+    void first_push_shows_the_scanned_state() {
+        const Hub hub(two_projects);
+        QCOMPARE(hub.column("projectModel", "path"),
+                 (QStringList{"./b.tarv", "./a.tarv", "./old.tarv"}));
+        QCOMPARE(hub.column("projectModel", "displayName"), (QStringList{"b", "a", "old"}));
+        QCOMPARE(hub.column("projectModel", "modifiedText"),
+                 (QStringList{"15/12/2024 09:00", "31/01/2020 10:00", "31/01/2020 09:59"}));
+        QCOMPARE(hub.column("projectModel", "sizeText").mid(0, 2), (QStringList{"1.3 KB", "2 B"}));
+        QCOMPARE(
+            hub.column("versionModel", "version"),
+            (QStringList{"12.5", "12.4", "12.3", "12.2", "12.1", "12", "11.9", "11.8", "10.9"}));
+        QCOMPARE(hub.column("versionModel", "installed"),
+                 (QStringList{"true", "false", "false", "false", "false", "false", "false", "false",
+                              "false"}));
+        QCOMPARE(hub.column("versionModel", "installState"), QStringList(9, "idle"));
+        QCOMPARE(hub.get("currentVersion").toString(), QStringLiteral("12.5"));
+        QCOMPARE(hub.get("projectsFolder").toString(), QStringLiteral("."));
+        QCOMPARE(hub.get("installFolder").toString(), QStringLiteral("."));
+        QCOMPARE(hub.get("hasUninstalledVersions").toBool(), true);
+        QCOMPARE(hub.get("newProjectDialogOpen").toBool(), false);
+        QCOMPARE(hub.get("newProjectName").toString(), QString());
+        QCOMPARE(hub.get("currentPage").toInt(), 0);
+    }
+
+    void navigate_stores_the_page_alone() {
+        const Hub hub;
+        hub.mark_pushed_values();
+        QVERIFY(QMetaObject::invokeMethod(hub.ui(), "navigate", Q_ARG(int, 7)));
+        QCOMPARE(hub.get("currentPage").toInt(), 7);
+        QVERIFY(!hub.pushed());
+    }
+
+    // Every keystroke pushes the project list again; with nothing changed the views hear nothing.
+    void search_pushes_the_unfiltered_list_alone() {
+        const Hub hub(two_projects);
+        hub.mark_pushed_values();
+        QAbstractItemModel* model = hub.model("projectModel");
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        hub.raise("searchChanged", QStringLiteral("b"));
+        QCOMPARE(hub.column("projectModel", "displayName"), (QStringList{"b", "a", "old"}));
+        QCOMPARE(changed.size() + removed.size(), 0);
+        QVERIFY(!hub.pushed());
+        const std::lock_guard lock(hub.state->mutex);
+        QCOMPARE(hub.state->data.search_text, std::string("b"));
+    }
+
+    void refresh_rescans() {
+        const Hub hub(two_projects);
+        write_file(hub.root / "c.tarv", "");
+        hub.mark_pushed_values();
+        hub.raise("refreshProjects");
+        QCOMPARE(hub.column("projectModel", "displayName"), (QStringList{"c", "b", "a", "old"}));
+        QVERIFY(hub.pushed());
+    }
+
+    void delete_removes_a_listed_file_but_no_folder() {
+        const Hub hub(two_projects);
+        hub.mark_pushed_values();
+        hub.raise("deleteProject", QStringLiteral("./a.tarv"));
+        QVERIFY(!fs::exists(hub.root / "a.tarv"));
+        QCOMPARE(hub.column("projectModel", "displayName"), (QStringList{"b", "old"}));
+        QVERIFY(hub.pushed());
+        hub.raise("deleteProject", QStringLiteral("./old.tarv"));
+        hub.raise("deleteProject", QStringLiteral("./notes.txt"));
+        QVERIFY(fs::is_directory(hub.root / "old.tarv"));
+        QVERIFY(fs::exists(hub.root / "notes.txt"));
+        QCOMPARE(hub.column("projectModel", "displayName"), (QStringList{"b", "old"}));
+    }
+
+    void create_project_writes_and_starts_the_editor_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::string>("file");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("a new name")
+            << QStringLiteral("  Minha Cena  ") << std::string("Minha Cena.tarv") << true;
+        QTest::newRow("nothing typed") << QString() << std::string("projeto.tarv") << true;
+        QTest::newRow("an existing name") << QStringLiteral("b") << std::string("b.tarv") << false;
+        QTest::newRow("a path") << QStringLiteral("../b") << std::string() << false;
+    }
+    void create_project_writes_and_starts_the_editor() {
+        QFETCH(QString, typed);
+        QFETCH(std::string, file);
+        QFETCH(bool, starts);
+        Hub hub(two_projects);
+        const std::vector<std::string> before = names_in(hub.root);
+        const std::string b_before = read_file(hub.root / "b.tarv");
+        hub.mark_pushed_values();
+        hub.raise("createProject", typed);
+
+        if (starts) {
+            const std::string name = file.substr(0, file.size() - 5);
+            QCOMPARE(read_file(hub.root / file), project_file_bytes(name));
+            QCOMPARE(hub.started.size(), std::size_t(1));
+            QCOMPARE(hub.started[0].first, editor_file_name());
+            QCOMPARE(hub.started[0].second, "./" + file);
+            QCOMPARE(hub.exits, std::vector<int>{0});
+            // Not rescanned: the new file shows after the next scan.
+            QVERIFY(
+                !hub.column("projectModel", "path").contains(QString::fromStdString("./" + file)));
+        } else {
+            QCOMPARE(names_in(hub.root), before);
+            QCOMPARE(read_file(hub.root / "b.tarv"), b_before);
+            QVERIFY(hub.started.empty());
+            QVERIFY(hub.exits.empty());
+        }
+        // Had the editor really started the hub would have ended; otherwise the dialog closes.
+        QVERIFY(hub.pushed());
+    }
+
+    void create_default_project_writes_novo_projeto() {
+        Hub hub;
+        hub.raise("createDefaultProject");
+        QCOMPARE(read_file(hub.root / "novo_projeto.tarv"), project_file_bytes("novo_projeto"));
+        QCOMPARE(hub.started.size(), std::size_t(1));
+        QCOMPARE(hub.started[0].second, std::string("./novo_projeto.tarv"));
+    }
+
+    void cancel_pushes_the_closed_dialog() {
+        const Hub hub;
+        hub.mark_pushed_values();
+        hub.raise("cancelNewProject");
+        QVERIFY(hub.pushed());
+    }
+
+    void choosing_a_projects_folder_rescans_it() {
+        Hub hub(two_projects);
+        QTemporaryDir other;
+        const fs::path folder(other.path().toStdString());
+        write_file(folder / "elsewhere.tarv", "");
+
+        hub.mark_pushed_values();
+        hub.raise("chooseProjectsFolder"); // cancelled
+        QVERIFY(!hub.pushed());
+        QCOMPARE(hub.model("projectModel")->rowCount(), 3);
+
+        hub.folder_choices.push_back(folder.native());
+        hub.raise("chooseProjectsFolder");
+        QCOMPARE(hub.get("projectsFolder").toString(), other.path());
+        QCOMPARE(hub.column("projectModel", "path"),
+                 QStringList{QString::fromStdString((folder / "elsewhere.tarv").native())});
+        QVERIFY(hub.pushed());
+    }
+
+    void opening_a_project_starts_the_editor_and_pushes_nothing() {
+        Hub hub(two_projects);
+        hub.mark_pushed_values();
+        hub.raise("openProject", QStringLiteral("./b.tarv"));
+        hub.raise("openProjectFile"); // cancelled
+        hub.file_choices.push_back("/somewhere/else/x y.tarv");
+        hub.raise("openProjectFile");
+        QCOMPARE(hub.started, (std::vector<std::pair<std::string, std::string>>{
+                                  {editor_file_name(), "./b.tarv"},
+                                  {editor_file_name(), "/somewhere/else/x y.tarv"}}));
+        QCOMPARE(hub.exits, (std::vector<int>{0, 0}));
+        QVERIFY(!hub.pushed());
+    }
+
+    void choosing_an_install_folder_shows_it() {
+        Hub hub;
+        hub.raise("chooseInstallFolder"); // cancelled
+        QCOMPARE(hub.get("installFolder").toString(), QStringLiteral("."));
+        hub.folder_choices.push_back("/opt/Tarvendale");
+        hub.raise("chooseInstallFolder");
+        QCOMPARE(hub.get("installFolder").toString(), QStringLiteral("/opt/Tarvendale"));
+        QVERIFY(names_in(hub.root).empty()); // nothing is written there
+    }
+
+    void installs_and_uninstalls_versions() {
+        const Hub hub;
+        hub.raise("installVersion", QStringLiteral("12.4"));
+        QCOMPARE(hub.version_role("12.4", "installState").toString(),
+                 QStringLiteral("downloading"));
+        QCOMPARE(hub.version_role("12.4", "progressText").toString(), QStringLiteral("0%"));
+        QCOMPARE(hub.version_role("12.4", "downloadSizeText").toString(), QStringLiteral("49 MB"));
+        QTRY_VERIFY_WITH_TIMEOUT(hub.version_role("12.4", "installed").toBool(), 60000);
+        QCOMPARE(hub.version_role("12.4", "installState").toString(), QStringLiteral("idle"));
+        QCOMPARE(hub.version_role("12.4", "downloadSizeText").toString(), QString());
+        QVERIFY(hub.get("hasUninstalledVersions").toBool());
+
+        for (const QString& version : hub.column("versionModel", "version"))
+            if (!hub.version_role(version, "installed").toBool())
+                hub.raise("installVersion", version);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.get("hasUninstalledVersions").toBool(), 60000);
+        QCOMPARE(hub.column("versionModel", "installed"), QStringList(9, "true"));
+
+        hub.raise("uninstallVersion", QStringLiteral("12.5"));
+        QVERIFY(!hub.version_role("12.5", "installed").toBool());
+        QVERIFY(hub.version_role("12.5", "isCurrent").toBool());
+        QVERIFY(hub.get("hasUninstalledVersions").toBool());
+    }
+
+    void starts_a_real_program_with_one_argument_data() {
+        QTest::addColumn<std::string>("argument");
+        QTest::newRow("blanks") << std::string(" a  b ");
+        QTest::newRow("quotes") << std::string("\"double\" 'single'");
+        QTest::newRow("shell syntax") << std::string("$(touch pwned); `touch pwned` | & *");
+        QTest::newRow("an option") << std::string("--help");
+        QTest::newRow("non-ASCII") << std::string("Animação 🎬.tarv");
+    }
+    void starts_a_real_program_with_one_argument() {
+        QFETCH(std::string, argument);
+        const Hub hub;
+        write_editor(hub.root / "editor");
+        const HubServices native = native_services(*hub.window);
+        QVERIFY(native.launcher.start_detached((hub.root / "editor").native(), argument));
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(hub.root / "argv.txt"), 60000);
+        QCOMPARE(read_file(hub.root / "argv.txt"), "1\n" + argument);
+        QVERIFY(!fs::exists(hub.root / "pwned"));
+    }
+
+    // With nothing found by probing, the bare name goes through the program search.
+    void starts_the_editor_by_bare_name() {
+        const Hub hub;
+        fs::create_directory(hub.root / "path");
+        write_editor(hub.root / "path" / editor_file_name());
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString((hub.root / "path").native()) + ':' + path);
+        EditorLauncher launcher = native_services(*hub.window).launcher;
+        std::vector<int> exits;
+        launcher.executable_path = [&] { return hub.root / "bin" / "hub"; };
+        launcher.exit_process = [&](int code) { exits.push_back(code); };
+        const bool started = launch_editor("./x.tarv", launcher);
+        qputenv("PATH", path);
+        QVERIFY(started);
+        QCOMPARE(exits, std::vector<int>{0});
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(hub.root / "argv.txt"), 60000);
+        QCOMPARE(read_file(hub.root / "argv.txt"), std::string("1\n./x.tarv"));
+    }
+
+    void a_failed_start_keeps_the_hub_running_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("not executable") << true;
+        QTest::newRow("missing") << false;
+    }
+    void a_failed_start_keeps_the_hub_running() {
+        QFETCH(bool, exists);
+        Hub hub;
+        fs::create_directories(hub.root / "target/debug");
+        if (exists)
+            write_editor(hub.root / "target/debug" / editor_file_name(), false);
+        EditorLauncher launcher = native_services(*hub.window).launcher;
+        launcher.executable_path = [&] { return hub.root / "tarvendale-hub"; };
+        launcher.exit_process = [&](int code) { hub.exits.push_back(code); };
+        QVERIFY(!launch_editor("./x.tarv", launcher));
+        QVERIFY(hub.exits.empty());
+    }
+
+    void registers_the_fonts_it_can_read() {
+        const QStringList before = QFontDatabase::families();
+        register_fonts("no-such-folder");
+        QTemporaryDir dir;
+        const fs::path folder(dir.path().toStdString());
+        write_file(folder / "Poppins-Regular.ttf", "not a font");
+        register_fonts(folder);
+        QCOMPARE(QFontDatabase::families(), before);
+
+        const fs::path shipped = fs::path(HUB_SOURCE_DIR) / "fonts";
+        if (!fs::exists(shipped / "Poppins-Bold.ttf"))
+            QSKIP("the Poppins fonts are not installed (./run fetches them)");
+        fs::copy_file(shipped / "Poppins-Bold.ttf", folder / "Poppins-Bold.ttf");
+        register_fonts(folder);
+        QVERIFY(QFontDatabase::families().contains("Poppins"));
+        QCOMPARE(QFontDatabase::styles("Poppins"), QStringList{"Bold"});
+    }
+
+    void a_window_that_cannot_be_created_ends_with_an_error() {
+        QTemporaryDir dir;
+        QProcess hub;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        hub.setProcessEnvironment(environment);
+        hub.setWorkingDirectory(dir.path());
+        hub.start(HUB_BINARY, {});
+        QVERIFY(hub.waitForFinished(60000));
+        QCOMPARE(hub.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(hub.exitCode(), 1);
+        const QByteArray error = hub.readAllStandardError();
+        QVERIFY2(error.startsWith("Error: "), error.constData());
+        QVERIFY(error.endsWith('\n'));
+        QVERIFY(QDir(dir.path()).isEmpty()); // and wrote nothing
+    }
+
+    // Kept last: the workers of this test post into a window that is gone.
+    void closing_the_window_mid_install_ends_the_run_normally() {
+        Hub hub;
+        struct Posts {
+            std::mutex mutex;
+            std::condition_variable changed;
+            int attempts = 0;
+            int accepted_after_close = 0;
+            bool closed = false;
+        };
+        const auto posts = std::make_shared<Posts>();
+        HubServices services = hub.services();
+        services.install_timing = {20, 5ms, 5ms};
+        services.post = [real = hub.window->poster(), posts](std::function<void()> closure) {
+            const bool accepted = real(std::move(closure));
+            const std::lock_guard lock(posts->mutex);
+            ++posts->attempts;
+            posts->accepted_after_close += posts->closed && accepted;
+            posts->changed.notify_all();
+            return accepted;
+        };
+        register_handlers(hub.window, hub.state, services);
+
+        QTimer::singleShot(0, hub.ui(), [&] {
+            for (const QString& version : hub.column("versionModel", "version"))
+                hub.raise("installVersion", version);
+            hub.window->quick_window()->close();
+        });
+        QCOMPARE(hub_window_run(*hub.window), std::string());
+        {
+            const std::lock_guard lock(posts->mutex);
+            posts->closed = true;
+        }
+        const HubData at_close = [&] {
+            const std::lock_guard lock(hub.state->mutex);
+            return hub.state->data;
+        }();
+        hub.window.reset();
+
+        std::unique_lock lock(posts->mutex);
+        QVERIFY(posts->changed.wait_for(lock, 60s, [&] { return posts->attempts == 9 * 22; }));
+        QCOMPARE(posts->accepted_after_close, 0);
+        lock.unlock();
+        QCoreApplication::processEvents();
+        const std::lock_guard state_lock(hub.state->mutex);
+        QCOMPARE(hub.state->data.install_progress, at_close.install_progress);
+        QCOMPARE(hub.state->data.installed_versions, at_close.installed_versions);
     }
 };
 
