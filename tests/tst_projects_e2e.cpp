@@ -1,0 +1,378 @@
+// The projects page from the pointer to the disk: the real state, window and handlers, in a
+// temporary projects folder, with the editor start and the process exit recorded instead of
+// performed. Every click is a mouse event on the window at the centre of the element.
+#include "hub_app.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Snapshot = std::map<std::string, std::string>;
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every entry under the folder, with the bytes of each file.
+Snapshot snapshot(const fs::path& folder) {
+    Snapshot entries;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+         it.increment(ec))
+        entries[it->path().lexically_relative(folder).string()] =
+            it->is_directory() ? "<folder>" : read_bytes(it->path());
+    return entries;
+}
+
+// Items created by loaders and repeaters are not QObject children of the window: search the
+// visual tree.
+void collect_items(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect_items(child, name, found);
+}
+
+QList<QQuickItem*> items_named(QQuickItem* under, const QString& name) {
+    QList<QQuickItem*> found;
+    if (under)
+        collect_items(under, name, found);
+    return found;
+}
+
+struct Launches {
+    std::vector<std::string> editor_arguments;
+    std::vector<int> exit_codes;
+};
+
+} // namespace
+
+class TestProjectsEndToEnd : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir root_;
+    fs::path folder_;
+    std::shared_ptr<HubWindow> hub_;
+    SharedHubData state_;
+    std::shared_ptr<Launches> launches_;
+
+    QQuickWindow* window() const { return hub_->quick_window(); }
+
+    QQuickItem* find(const char* name) const {
+        const QList<QQuickItem*> found = items_named(window()->contentItem(), QLatin1String(name));
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QList<QQuickItem*> cards() const {
+        return items_named(window()->contentItem(), QStringLiteral("ProjectCard"));
+    }
+
+    QQuickItem* card_named(const QString& name) const {
+        for (QQuickItem* card : cards())
+            if (card->property("displayName").toString() == name)
+                return card;
+        return nullptr;
+    }
+
+    QQuickItem* button_of(const QString& name, const char* button) const {
+        const QList<QQuickItem*> found = items_named(card_named(name), QLatin1String(button));
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QStringList card_names() const {
+        QStringList names;
+        for (QQuickItem* card : cards())
+            names << card->property("displayName").toString();
+        names.sort();
+        return names;
+    }
+
+    void click(QQuickItem* item) {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+
+    // Builds the hub as it starts, on the given folder, and shows the projects page.
+    void start(const std::vector<std::string>& files) {
+        for (const std::string& file : files)
+            write_bytes(folder_ / file, "{}");
+        HubWindowResult created = hub_window_new();
+        QVERIFY2(created.window, created.error.c_str());
+        hub_ = std::move(created.window);
+        state_ = std::make_shared<LockedHubData>();
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->data.projects_folder = folder_.string();
+            scan_projects(state_->data);
+            apply_to_ui(*hub_, state_->data);
+        }
+        launches_ = std::make_shared<Launches>();
+        HubServices services;
+        services.launcher.executable_path = [] { return std::optional<fs::path>(); };
+        services.launcher.start_detached = [launches = launches_](const std::string&,
+                                                                  const std::string& argument) {
+            launches->editor_arguments.push_back(argument);
+            return true;
+        };
+        services.launcher.exit_process = [launches = launches_](int code) {
+            launches->exit_codes.push_back(code);
+        };
+        services.post = hub_->poster();
+        register_handlers(hub_, state_, services);
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QVERIFY(find("ProjectsPage"));
+    }
+
+    void open_dialog_and_type(const QString& name) {
+        click(find("NewProjectButton"));
+        QVERIFY(find("NewProjectDialog"));
+        if (!name.isEmpty()) {
+            click(find("NameInput"));
+            type(name);
+        }
+    }
+
+    void verify_dialog_closed() {
+        QTRY_VERIFY(!find("NewProjectDialog"));
+        QCOMPARE(find("ProjectsPage")->property("newProjectDialogOpen").toBool(), false);
+        QCOMPARE(find("ProjectsPage")->property("newProjectName").toString(), QString());
+    }
+
+private slots:
+    void init() {
+        QVERIFY(root_.isValid());
+        folder_ = fs::path(root_.path().toStdString()) / "Projetos";
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+    }
+
+    void cleanup() {
+        hub_.reset();
+        std::error_code ec;
+        fs::permissions(folder_, fs::perms::owner_all, ec);
+    }
+
+    // The name as typed, blanks around it, names the file without them; the editor starts on
+    // it and the hub ends with 0.
+    void creating_a_project_writes_it_and_starts_the_editor() {
+        start({"Outra.tarv"});
+        open_dialog_and_type(QStringLiteral("  Minha Cena  "));
+        QCOMPARE(find("ProjectsPage")->property("newProjectName").toString(),
+                 QStringLiteral("  Minha Cena  "));
+        click(find("CreateButton"));
+
+        const fs::path created = folder_ / "Minha Cena.tarv";
+        QCOMPARE(QString::fromStdString(read_bytes(created)),
+                 QStringLiteral("{\n"
+                                "  \"versao\": 1,\n"
+                                "  \"script_text\": \"project \\\"Minha Cena\\\" { width 1920 "
+                                "height 1080 fps 30 duration 8 background #1c191e }\\n\",\n"
+                                "  \"nos\": [],\n"
+                                "  \"arestas\": []\n"
+                                "}"));
+        QCOMPARE(launches_->editor_arguments, std::vector<std::string>{created.string()});
+        QCOMPARE(launches_->exit_codes, std::vector<int>{0});
+    }
+
+    void a_name_that_cannot_be_created_leaves_the_disk_alone_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("change"); // what is done to the folder before typing
+        QTest::newRow("existing name") << QStringLiteral("Cena") << QString();
+        QTest::newRow("existing name with blanks") << QStringLiteral(" Cena ") << QString();
+        QTest::newRow("path separator") << QStringLiteral("../Fora") << QString();
+        QTest::newRow("path separator inside") << QStringLiteral("sub/Cena2") << QString();
+        QTest::newRow("read-only folder") << QStringLiteral("Nova") << QStringLiteral("read-only");
+        QTest::newRow("folder gone") << QStringLiteral("Nova") << QStringLiteral("removed");
+    }
+
+    // Nothing is written anywhere, the editor does not start, and the dialog closes.
+    void a_name_that_cannot_be_created_leaves_the_disk_alone() {
+        QFETCH(QString, typed);
+        QFETCH(QString, change);
+        fs::create_directory(folder_ / "sub");
+        start({"Cena.tarv"});
+        write_bytes(folder_ / "Cena.tarv", "os bytes de antes");
+        if (change == "read-only") {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+            if (::access(folder_.c_str(), W_OK) == 0)
+                QSKIP("this user writes into read-only folders");
+        } else if (change == "removed") {
+            fs::remove_all(folder_);
+        }
+        const fs::path parent = folder_.parent_path();
+        const Snapshot before = snapshot(parent);
+
+        open_dialog_and_type(typed);
+        click(find("CreateButton"));
+
+        verify_dialog_closed();
+        QCOMPARE(snapshot(parent), before);
+        QVERIFY(launches_->editor_arguments.empty());
+        QVERIFY(launches_->exit_codes.empty());
+    }
+
+    void cancelling_writes_nothing() {
+        start({"Cena.tarv"});
+        const Snapshot before = snapshot(folder_);
+        open_dialog_and_type(QStringLiteral("Nova"));
+        click(find("CancelButton"));
+        verify_dialog_closed();
+        QCOMPARE(snapshot(folder_), before);
+        QVERIFY(launches_->editor_arguments.empty());
+    }
+
+    // A name set through the accessibility interface is the page's name as if typed.
+    void a_name_set_by_assistive_technology_is_created() {
+        start({});
+        open_dialog_and_type(QString());
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(find("NameInput"));
+        QVERIFY(field);
+        QCOMPARE(field->role(), QAccessible::EditableText);
+        field->setText(QAccessible::Value, QStringLiteral("Pelo Leitor"));
+        QCOMPARE(field->text(QAccessible::Value), QStringLiteral("Pelo Leitor"));
+        QCOMPARE(find("ProjectsPage")->property("newProjectName").toString(),
+                 QStringLiteral("Pelo Leitor"));
+        click(find("CreateButton"));
+        QVERIFY(fs::is_regular_file(folder_ / "Pelo Leitor.tarv"));
+    }
+
+    void abrir_starts_the_editor_on_the_card_path() {
+        start({"Cena.tarv", "Outra.tarv"});
+        click(button_of("Outra", "CardOpenButton"));
+        QCOMPARE(launches_->editor_arguments,
+                 std::vector<std::string>{(folder_ / "Outra.tarv").string()});
+        QCOMPARE(launches_->exit_codes, std::vector<int>{0});
+        QCOMPARE(snapshot(folder_).size(), std::size_t(2));
+    }
+
+    // The trash removes the file at once and the list shows the rest; the last one brings the
+    // empty state back.
+    void deleting_removes_the_file_and_its_card() {
+        start({"a.tarv", "b.tarv", "c.tarv"});
+        QCOMPARE(card_names(), QStringList({"a", "b", "c"}));
+
+        click(button_of("b", "CardDeleteButton"));
+        QVERIFY(!fs::exists(folder_ / "b.tarv"));
+        QTRY_COMPARE(card_names(), QStringList({"a", "c"}));
+        QVERIFY(fs::exists(folder_ / "a.tarv"));
+        QVERIFY(fs::exists(folder_ / "c.tarv"));
+
+        click(button_of("a", "CardDeleteButton"));
+        QTRY_COMPARE(card_names(), QStringList({"c"}));
+        QVERIFY(!find("EmptyProjectsState"));
+
+        click(button_of("c", "CardDeleteButton"));
+        QVERIFY(snapshot(folder_).empty());
+        QTRY_VERIFY(find("EmptyProjectsState"));
+        QTRY_VERIFY(!find("ProjectList"));
+        QVERIFY(launches_->editor_arguments.empty());
+    }
+
+    // Each keystroke in the search box pushes the whole list again; the cards stay the same
+    // objects, and so does the list with its scroll position.
+    void a_search_keystroke_rebuilds_no_card() {
+        std::vector<std::string> files;
+        for (int i = 0; i < 30; ++i)
+            files.push_back("Projeto " + std::to_string(i) + ".tarv");
+        start(files);
+        QQuickItem* list = find("ProjectList");
+        QVERIFY(list);
+        auto* flickable = list->property("contentItem").value<QQuickItem*>();
+        flickable->setProperty("contentY", 200);
+        QList<QPointer<QQuickItem>> before;
+        for (QQuickItem* card : cards())
+            before << card;
+        QCOMPARE(before.size(), 30);
+
+        click(find("SearchField"));
+        type(QStringLiteral("cena"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(QString::fromStdString(state_->data.search_text), QStringLiteral("cena"));
+        QCOMPARE(find("ProjectList"), list);
+        QCOMPARE(flickable->property("contentY").toReal(), 200.0);
+        const QList<QQuickItem*> after = cards();
+        QCOMPARE(after.size(), before.size());
+        for (const QPointer<QQuickItem>& card : before) {
+            QVERIFY(card);
+            QVERIFY(after.contains(card.data()));
+        }
+    }
+
+    // The card reaches assistive technology as its three texts, the two labels and the trash
+    // image; the dialog as four texts and the name field.
+    void card_and_dialog_as_assistive_technology_sees_them() {
+        start({"Cena.tarv"});
+        QQuickItem* card = card_named("Cena");
+        QVERIFY(card);
+        QList<QPair<QAccessible::Role, QString>> seen;
+        // Only what lies under `under`, in the order assistive technology walks the window.
+        std::function<void(QAccessibleInterface*, const QQuickItem*)> walk =
+            [&](QAccessibleInterface* node, const QQuickItem* under) {
+                for (int i = 0; i < node->childCount(); ++i) {
+                    QAccessibleInterface* child = node->child(i);
+                    QVERIFY(child);
+                    auto* item = qobject_cast<QQuickItem*>(child->object());
+                    if (item && under->isAncestorOf(item))
+                        seen.append({child->role(), child->text(QAccessible::Name)});
+                    walk(child, under);
+                }
+            };
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window());
+        QVERIFY(root);
+        walk(root, card);
+        const QString modified = card->property("modifiedText").toString();
+        const QString size = card->property("sizeText").toString();
+        QCOMPARE(seen,
+                 (QList<QPair<QAccessible::Role, QString>>{{QAccessible::StaticText, "Cena"},
+                                                           {QAccessible::StaticText, modified},
+                                                           {QAccessible::StaticText, size},
+                                                           {QAccessible::StaticText, "Abrir"},
+                                                           {QAccessible::Graphic, ""},
+                                                           {QAccessible::StaticText, ""}}));
+
+        open_dialog_and_type(QString());
+        seen.clear();
+        QVERIFY(find("NewProjectDialog"));
+        walk(root, find("NewProjectDialog"));
+        QCOMPARE(seen, (QList<QPair<QAccessible::Role, QString>>{
+                           {QAccessible::StaticText, "Novo Projeto"},
+                           {QAccessible::StaticText, "Nome do projeto:"},
+                           {QAccessible::EditableText, ""},
+                           {QAccessible::StaticText, "Cancelar"},
+                           {QAccessible::StaticText, "Criar"}}));
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(find("NameInput"));
+        QVERIFY(field);
+        QVERIFY(!field->state().readOnly);
+        QVERIFY(!field->state().disabled);
+    }
+};
+
+QTEST_MAIN(TestProjectsEndToEnd)
+#include "tst_projects_e2e.moc"
