@@ -10,6 +10,7 @@ Rectangle {
     property string currentVersion: ""
     property var versionModel: null
 
+    objectName: "AboutPage"
     color: Theme.surface
 
     // How narrow the page can get before it scrolls sideways: the widest one-line text or

@@ -14,6 +14,7 @@ Rectangle {
     signal uninstallVersion(string version)
     signal chooseInstallFolder()
 
+    objectName: "InstallationsPage"
     color: Theme.surface
 
     Item {
