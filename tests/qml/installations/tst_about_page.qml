@@ -269,6 +269,15 @@ TestCase {
         const headingEnd = rectIn(heading, content).y + heading.height
         compare(rectIn(shown[0], content).y, headingEnd + 12)
         compare(rectIn(shown[1], content).y, headingEnd + 12 + 56)
+
+        // A row that arrives later with a title wider than the page widens the content.
+        const longTitle = "Um título tão comprido que a página inteira não basta para ele, "
+                          + "nem com toda a largura da janela aberta, nem com o dobro dela"
+        versions.setProperty(1, "title", longTitle + longTitle)
+        const widened = 104 + Math.ceil(findChild(shown[1], "HistoryTitleText").implicitWidth)
+        verify(widened + 48 > 1024, "the fixture must be wider than the page")
+        compare(findChild(page, "AboutScroll").contentWidth, widened + 48)
+        compare(shown[0].width, widened)
     }
 
     function test_drag_does_not_scroll() {

@@ -321,7 +321,7 @@ TestCase {
         compare(shown[0].version, "12.4")
         compare(shown[2].version, "13")
 
-        // The column is laid out again for the new rows.
+        // The column is laid out again for the new rows, and the content follows its height.
         settle(page)
         const content = findChild(page, "VersionColumn").parent
         let y = 8
@@ -329,6 +329,7 @@ TestCase {
             compare(rectIn(entry, content).y, y)
             y += entry.height + 12
         }
+        compare(findChild(page, "VersionList").contentHeight, Math.max(720 - 104, y - 12 + 8))
     }
 
     // A card that grows (here: a new change line) pushes the cards below it down.
