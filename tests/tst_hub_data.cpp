@@ -679,46 +679,47 @@ private slots:
     }
 
     void holds_the_version_history_data() {
+        QTest::addColumn<int>("at");
         QTest::addColumn<std::string>("version");
         QTest::addColumn<std::string>("title");
         QTest::addColumn<std::vector<std::string>>("changes");
         using C = std::vector<std::string>;
-        QTest::newRow("1") << std::string("12.5") << std::string("Hub de Projetos")
-                           << C{"Tela inicial com gerenciador de projetos",
-                                "Criar, abrir, excluir projetos",
-                                "Escolha manual da pasta de projetos"};
-        QTest::newRow("2") << std::string("12.4") << std::string("Exportação")
-                           << C{"Melhorias no pipeline de exportação",
-                                "Ajustes de performance no preview"};
-        QTest::newRow("3") << std::string("12.3") << std::string("Ícones e UI")
-                           << C{"Novos ícones SVG", "Painel de grupos de nós"};
-        QTest::newRow("4") << std::string("12.2") << std::string("Timeline")
-                           << C{"Scrub de keyframes", "Loop configurável por trecho"};
-        QTest::newRow("5") << std::string("12.1") << std::string("Editor de Script (DSL)")
-                           << C{"Janela de script com exemplos", "Aplicar via Ctrl+Enter"};
-        QTest::newRow("6") << std::string("12") << std::string("Grafo de Nós")
-                           << C{"Editor de grafo baseado em nós",
-                                "Cenas, formas, textos e canetas"};
-        QTest::newRow("7") << std::string("11.9") << std::string("Preview em Tempo Real")
-                           << C{"Renderização ao vivo sincronizada"};
-        QTest::newRow("8") << std::string("11.8") << std::string("Motor Procedural")
-                           << C{"Sistema de ruído e animação paramétrica"};
-        QTest::newRow("9") << std::string("10.9") << std::string("Primeira Versão Estável")
-                           << C{"Lançamento inicial do Tarvendale"};
+        QTest::newRow("12.5") << 0 << std::string("12.5") << std::string("Hub de Projetos")
+                              << C{"Tela inicial com gerenciador de projetos",
+                                   "Criar, abrir, excluir projetos",
+                                   "Escolha manual da pasta de projetos"};
+        QTest::newRow("12.4") << 1 << std::string("12.4") << std::string("Exportação")
+                              << C{"Melhorias no pipeline de exportação",
+                                   "Ajustes de performance no preview"};
+        QTest::newRow("12.3") << 2 << std::string("12.3") << std::string("Ícones e UI")
+                              << C{"Novos ícones SVG", "Painel de grupos de nós"};
+        QTest::newRow("12.2") << 3 << std::string("12.2") << std::string("Timeline")
+                              << C{"Scrub de keyframes", "Loop configurável por trecho"};
+        QTest::newRow("12.1") << 4 << std::string("12.1") << std::string("Editor de Script (DSL)")
+                              << C{"Janela de script com exemplos", "Aplicar via Ctrl+Enter"};
+        QTest::newRow("12") << 5 << std::string("12") << std::string("Grafo de Nós")
+                            << C{"Editor de grafo baseado em nós",
+                                 "Cenas, formas, textos e canetas"};
+        QTest::newRow("11.9") << 6 << std::string("11.9") << std::string("Preview em Tempo Real")
+                              << C{"Renderização ao vivo sincronizada"};
+        QTest::newRow("11.8") << 7 << std::string("11.8") << std::string("Motor Procedural")
+                              << C{"Sistema de ruído e animação paramétrica"};
+        QTest::newRow("10.9") << 8 << std::string("10.9") << std::string("Primeira Versão Estável")
+                              << C{"Lançamento inicial do Tarvendale"};
     }
     // The first push: only the current version installed, nothing under way.
     void holds_the_version_history() {
+        QFETCH(int, at);
         QFETCH(std::string, version);
         QFETCH(std::string, title);
         QFETCH(std::vector<std::string>, changes);
-        const std::size_t at = std::stoul(QTest::currentDataTag()) - 1;
         QTemporaryDir dir;
         HubData data;
         data.projects_folder = dir.path().toStdString();
         scan_projects(data);
         const std::vector<VersionRow> rows = build_version_model(data);
         QCOMPARE(rows.size(), std::size_t(9));
-        const VersionRow& row = rows[at];
+        const VersionRow& row = rows[std::size_t(at)];
         QCOMPARE(row.version, version);
         QCOMPARE(row.title, title);
         changes.resize(4);
