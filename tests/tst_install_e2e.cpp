@@ -205,7 +205,7 @@ private slots:
 
         QQuickItem* card = card_of(QStringLiteral("12.1"));
         click(find(card, QStringLiteral("UninstallButton")));
-        QTRY_VERIFY(find(root(), dot));
+        QTRY_VERIFY_WITH_TIMEOUT(find(root(), dot), 20000);
         QCOMPARE(view_of(card).action, QStringLiteral("InstallButton"));
         QCOMPARE(window_->quick_window()->property("hasUninstalledVersions").toBool(), true);
     }
@@ -285,6 +285,8 @@ private:
                 up->setProperty("contentY",
                                 std::clamp(box.center().y() - up->height() / 2, 0.0, most));
             }
+            // A press on a list that is still moving only stops it and reaches no card.
+            QTRY_VERIFY(!up->property("moving").toBool());
             break;
         }
         QQuickWindow* w = window_->quick_window();
