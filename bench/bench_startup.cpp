@@ -35,19 +35,12 @@ namespace {
 int run_child(const char* folder) {
     if (chdir(folder) != 0)
         return 2;
-    HubWindowResult created = hub_window_new();
-    if (!created.window) {
-        std::fprintf(stderr, "Error: %s\n", created.error.c_str());
+    const StartedHub hub = start_hub();
+    if (!hub.window) {
+        std::fprintf(stderr, "Error: %s\n", hub.error.c_str());
         return 1;
     }
-    const std::shared_ptr<HubWindow> window = std::move(created.window);
-    register_fonts("fonts");
-    const auto state = std::make_shared<LockedHubData>();
-    {
-        const std::lock_guard lock(state->mutex);
-        apply_to_ui(*window, state->data);
-    }
-    register_handlers(window, state, native_services(*window));
+    const std::shared_ptr<HubWindow>& window = hub.window;
     QObject::connect(window->quick_window(), &QQuickWindow::frameSwapped, [] {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);

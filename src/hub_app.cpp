@@ -207,24 +207,26 @@ void register_handlers(const std::shared_ptr<HubWindow>& window, const SharedHub
     w.register_choose_install_folder([c] { on_choose_install_folder(*c); });
 }
 
-int run_hub() {
+StartedHub start_hub() {
     HubWindowResult created = hub_window_new();
-    if (!created.window) {
-        std::fprintf(stderr, "Error: %s\n", created.error.c_str());
-        return 1;
-    }
-    const std::shared_ptr<HubWindow> window = std::move(created.window);
+    if (!created.window)
+        return {nullptr, nullptr, std::move(created.error)};
+    StartedHub hub{std::move(created.window), nullptr, {}};
 
     register_fonts("fonts");
 
-    const auto state = std::make_shared<LockedHubData>();
+    hub.state = std::make_shared<LockedHubData>();
     {
-        const std::lock_guard lock(state->mutex);
-        apply_to_ui(*window, state->data);
+        const std::lock_guard lock(hub.state->mutex);
+        apply_to_ui(*hub.window, hub.state->data);
     }
-    register_handlers(window, state, native_services(*window));
+    register_handlers(hub.window, hub.state, native_services(*hub.window));
+    return hub;
+}
 
-    const std::string error = hub_window_run(*window);
+int run_hub() {
+    const StartedHub hub = start_hub();
+    const std::string error = hub.window ? hub_window_run(*hub.window) : hub.error;
     if (!error.empty()) {
         std::fprintf(stderr, "Error: %s\n", error.c_str());
         return 1;

@@ -38,5 +38,15 @@ void push_state(const HubWindowWeak& window, const SharedHubData& state);
 void register_handlers(const std::shared_ptr<HubWindow>& window, const SharedHubData& state,
                        const HubServices& services);
 
+struct StartedHub {
+    std::shared_ptr<HubWindow> window; // null when it could not be built
+    SharedHubData state;
+    std::string error;
+};
+
+// Everything before the event loop: window, fonts, state with its first scan, first push,
+// handlers.
+[[nodiscard]] StartedHub start_hub();
+
 // The whole run: window, fonts, state, first push, handlers, event loop. Returns the exit code.
 [[nodiscard]] int run_hub();

@@ -1,6 +1,7 @@
 // Installing and removing editor versions through the real window, the real handlers, the real
 // event-loop poster and the real worker timing: the user clicks, the cards follow.
 #include "hub_app.h"
+#include "quick_items.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -14,26 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-// Items by objectName in the visual tree; a Loader detaches what it drops at once.
-void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
-    if (item->objectName() == name)
-        found.append(item);
-    for (QQuickItem* child : item->childItems())
-        collect(child, name, found);
-}
-
-QList<QQuickItem*> find_all(QQuickItem* root, const QString& name) {
-    QList<QQuickItem*> found;
-    if (root)
-        collect(root, name, found);
-    return found;
-}
-
-QQuickItem* find(QQuickItem* root, const QString& name) {
-    const QList<QQuickItem*> found = find_all(root, name);
-    return found.isEmpty() ? nullptr : found.first();
-}
 
 // What a user sees on one card: the action, the progress box's texts and its fill.
 struct CardView {
@@ -53,13 +34,13 @@ char* toString(const CardView& v) {
 CardView view_of(QQuickItem* card) {
     CardView view;
     for (const char* name : {"UninstallButton", "InstallButton", "InstallProgress"})
-        if (find(card, QString::fromLatin1(name)))
+        if (item_named(card, QString::fromLatin1(name)))
             view.action = QString::fromLatin1(name);
-    if (QQuickItem* box = find(card, QStringLiteral("InstallProgress"))) {
-        view.status = find(box, QStringLiteral("statusText"))->property("text").toString();
-        if (QQuickItem* percent = find(box, QStringLiteral("ProgressPercentLabel")))
+    if (QQuickItem* box = item_named(card, QStringLiteral("InstallProgress"))) {
+        view.status = item_named(box, QStringLiteral("statusText"))->property("text").toString();
+        if (QQuickItem* percent = item_named(box, QStringLiteral("ProgressPercentLabel")))
             view.percent = percent->property("text").toString();
-        view.fill = qRound(find(box, QStringLiteral("fillGroup"))->width());
+        view.fill = qRound(item_named(box, QStringLiteral("fillGroup"))->width());
     }
     return view;
 }
@@ -147,7 +128,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         click(nav_entry(QStringLiteral("Instalações")));
-        QTRY_COMPARE(find_all(root(), QStringLiteral("VersionCard")).size(), 9);
+        QTRY_COMPARE(items_named(root(), QStringLiteral("VersionCard")).size(), 9);
     }
 
     void cleanup() {
@@ -162,7 +143,7 @@ private slots:
         QVERIFY(card);
         QCOMPARE(view_of(card).action, QStringLiteral("InstallButton"));
         QPointer<QQuickItem> neighbour =
-            find(card_of(QStringLiteral("12.3")), QStringLiteral("InstallButton"));
+            item_named(card_of(QStringLiteral("12.3")), QStringLiteral("InstallButton"));
         QVERIFY(neighbour);
 
         // A snapshot after every change of the model, once the cards have taken it.
@@ -174,7 +155,7 @@ private slots:
         };
         connect(&window_->version_model(), &QAbstractItemModel::dataChanged, this, snap);
 
-        click(find(card, QStringLiteral("InstallButton")));
+        click(item_named(card, QStringLiteral("InstallButton")));
         QTRY_COMPARE_WITH_TIMEOUT(view_of(card).action, QStringLiteral("UninstallButton"), 20000);
 
         QList<CardView> expected;
@@ -188,24 +169,24 @@ private slots:
 
         // The other cards were never rebuilt.
         QVERIFY(neighbour);
-        QCOMPARE(find(card_of(QStringLiteral("12.3")), QStringLiteral("InstallButton")),
+        QCOMPARE(item_named(card_of(QStringLiteral("12.3")), QStringLiteral("InstallButton")),
                  neighbour.data());
     }
 
     void installing_everything_removes_the_dot_and_uninstalling_brings_it_back() {
         const QString dot = QStringLiteral("InstallationsNavDot");
-        QVERIFY(find(root(), dot));
-        for (QQuickItem* card : find_all(root(), QStringLiteral("VersionCard")))
-            if (QQuickItem* button = find(card, QStringLiteral("InstallButton")))
+        QVERIFY(item_named(root(), dot));
+        for (QQuickItem* card : items_named(root(), QStringLiteral("VersionCard")))
+            if (QQuickItem* button = item_named(card, QStringLiteral("InstallButton")))
                 click(button);
-        QTRY_VERIFY_WITH_TIMEOUT(!find(root(), dot), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item_named(root(), dot), 20000);
         QCOMPARE(window_->quick_window()->property("hasUninstalledVersions").toBool(), false);
-        for (QQuickItem* card : find_all(root(), QStringLiteral("VersionCard")))
+        for (QQuickItem* card : items_named(root(), QStringLiteral("VersionCard")))
             QCOMPARE(view_of(card).action, QStringLiteral("UninstallButton"));
 
         QQuickItem* card = card_of(QStringLiteral("12.1"));
-        click(find(card, QStringLiteral("UninstallButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(find(root(), dot), 20000);
+        click(item_named(card, QStringLiteral("UninstallButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(item_named(root(), dot), 20000);
         QCOMPARE(view_of(card).action, QStringLiteral("InstallButton"));
         QCOMPARE(window_->quick_window()->property("hasUninstalledVersions").toBool(), true);
     }
@@ -235,8 +216,8 @@ private slots:
             head + QList<Node>{text("Instalar"), Node{QAccessible::Graphic, {}}};
         QCOMPARE(nodes_of(window_->quick_window(), card), idle);
 
-        click(find(card, QStringLiteral("InstallButton")));
-        QTRY_VERIFY(find(card, QStringLiteral("ProgressPercentLabel")));
+        click(item_named(card, QStringLiteral("InstallButton")));
+        QTRY_VERIFY(item_named(card, QStringLiteral("ProgressPercentLabel")));
         const QList<Node> downloading = nodes_of(window_->quick_window(), card);
         QCOMPARE(downloading.mid(0, head.size()), head);
         QCOMPARE(downloading.size(), head.size() + 2);
@@ -251,14 +232,14 @@ private:
     QQuickItem* root() const { return window_->quick_window()->contentItem(); }
 
     QQuickItem* nav_entry(const QString& label) const {
-        for (QQuickItem* item : find_all(root(), QStringLiteral("NavItem")))
+        for (QQuickItem* item : items_named(root(), QStringLiteral("NavItem")))
             if (item->property("label").toString() == label)
                 return item;
         return nullptr;
     }
 
     QQuickItem* card_of(const QString& version) const {
-        for (QQuickItem* card : find_all(root(), QStringLiteral("VersionCard")))
+        for (QQuickItem* card : items_named(root(), QStringLiteral("VersionCard")))
             if (card->property("version").toString() == version)
                 return card;
         return nullptr;

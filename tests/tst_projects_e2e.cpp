@@ -2,6 +2,7 @@
 // temporary projects folder, with the editor start and the process exit recorded instead of
 // performed. Every click is a mouse event on the window at the centre of the element.
 #include "hub_app.h"
+#include "quick_items.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -41,22 +42,6 @@ Snapshot snapshot(const fs::path& folder) {
         entries[it->path().lexically_relative(folder).string()] =
             it->is_directory() ? "<folder>" : read_bytes(it->path());
     return entries;
-}
-
-// Items created by loaders and repeaters are not QObject children of the window: search the
-// visual tree.
-void collect_items(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
-    if (item->objectName() == name)
-        found.append(item);
-    for (QQuickItem* child : item->childItems())
-        collect_items(child, name, found);
-}
-
-QList<QQuickItem*> items_named(QQuickItem* under, const QString& name) {
-    QList<QQuickItem*> found;
-    if (under)
-        collect_items(under, name, found);
-    return found;
 }
 
 struct Launches {
