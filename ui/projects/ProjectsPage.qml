@@ -23,9 +23,13 @@ Rectangle {
     readonly property bool hasProjects: projectModel !== null && projectModel !== undefined
                                         && projectModel.count > 0
 
-    // The middle cell takes whatever height the fixed rows leave (24 + 40 + 16, then 16 + 48
-    // + 24), but never less than its content asks for; a scrolling list asks for little.
-    readonly property real middleHeight: Math.max(height - 168, hasProjects ? 50 : middle.implicitHeight)
+    // The page's padding on all four sides.
+    readonly property real padding: 24
+    // The middle cell takes whatever height the rows above and below it leave, but never less
+    // than its content asks for; a scrolling list asks for little.
+    readonly property real middleHeight: Math.max(height - middle.y - footSpacer.height
+                                                  - footRow.height - padding,
+                                                  hasProjects ? 50 : middle.implicitHeight)
 
     objectName: "ProjectsPage"
     color: Theme.surface
@@ -33,15 +37,22 @@ Rectangle {
     Item {
         id: headerRow
 
-        // The title and the controls as one group, 12 apart: centred while the row has room
-        // for it, else from the left padding, running past the right end (the page area
-        // clips it).
-        readonly property real groupStart: 8 + Math.max(0, (width - 702 - title.width) / 2)
+        readonly property real padding: 8
+        readonly property real spacing: 12
+        readonly property real groupWidth: title.width + spacing + titleSpacer.width + spacing
+                                           + openFileButton.width + spacing
+                                           + projectsFolderButton.width + spacing
+                                           + searchBox.width + spacing + searchButton.width
+        // The title and the controls as one group: centred while the row has room for it,
+        // else from the left padding, running past the right end (the page area clips it).
+        // Placed by hand, not by a row layout, which would round the title's fractional width.
+        readonly property real groupStart: padding + Math.max(0, (width - 2 * padding
+                                                                  - groupWidth) / 2)
 
         objectName: "HeaderRow"
-        x: 24
-        y: 24
-        width: root.width - 48
+        x: root.padding
+        y: root.padding
+        width: root.width - 2 * root.padding
         height: 40
 
         HubText {
@@ -64,7 +75,7 @@ Rectangle {
             id: titleSpacer
 
             objectName: "TitleSpacer"
-            x: title.x + title.width + 12
+            x: title.x + title.width + headerRow.spacing
             y: 20
             width: 0
             height: 0
@@ -74,7 +85,7 @@ Rectangle {
             id: openFileButton
 
             objectName: "OpenFileButton"
-            x: titleSpacer.x + titleSpacer.width + 12
+            x: titleSpacer.x + titleSpacer.width + headerRow.spacing
             y: 4
             width: 70
             height: 32
@@ -88,7 +99,7 @@ Rectangle {
             id: projectsFolderButton
 
             objectName: "ProjectsFolderButton"
-            x: openFileButton.x + openFileButton.width + 12
+            x: openFileButton.x + openFileButton.width + headerRow.spacing
             y: 4
             width: 300
             height: 32
@@ -103,7 +114,7 @@ Rectangle {
             id: searchBox
 
             objectName: "SearchBox"
-            x: projectsFolderButton.x + projectsFolderButton.width + 12
+            x: projectsFolderButton.x + projectsFolderButton.width + headerRow.spacing
             y: 3
             width: 220
             height: 34
@@ -137,8 +148,10 @@ Rectangle {
         }
 
         OutlineButton {
+            id: searchButton
+
             objectName: "SearchButton"
-            x: searchBox.x + searchBox.width + 12
+            x: searchBox.x + searchBox.width + headerRow.spacing
             y: 4
             width: 36
             height: 32
@@ -150,10 +163,12 @@ Rectangle {
     }
 
     Item {
+        id: headerSpacer
+
         objectName: "HeaderSpacer"
-        x: 24
-        y: 64
-        width: root.width - 48
+        x: root.padding
+        y: headerRow.y + headerRow.height
+        width: root.width - 2 * root.padding
         height: 16
     }
 
@@ -161,9 +176,9 @@ Rectangle {
     Loader {
         id: middle
 
-        x: 24
-        y: 80
-        width: root.width - 48
+        x: root.padding
+        y: headerSpacer.y + headerSpacer.height
+        width: root.width - 2 * root.padding
         height: root.middleHeight
         sourceComponent: root.hasProjects ? projectList : emptyState
     }
@@ -192,10 +207,12 @@ Rectangle {
     // qmllint enable unqualified
 
     Item {
+        id: footSpacer
+
         objectName: "FootSpacer"
-        x: 24
-        y: 80 + root.middleHeight
-        width: root.width - 48
+        x: root.padding
+        y: middle.y + middle.height
+        width: root.width - 2 * root.padding
         height: 16
     }
 
@@ -203,14 +220,14 @@ Rectangle {
         id: footRow
 
         objectName: "FootRow"
-        x: 24
-        y: 96 + root.middleHeight
-        width: root.width - 48
+        x: root.padding
+        y: footSpacer.y + footSpacer.height
+        width: root.width - 2 * root.padding
         height: 48
 
         PrimaryButton {
             objectName: "NewProjectButton"
-            x: 8 + Math.max(0, (footRow.width - 176) / 2)
+            x: 8 + Math.max(0, (footRow.width - 16 - width) / 2)
             y: 8
             width: 160
             height: 32

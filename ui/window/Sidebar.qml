@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Hub
 
 // The sidebar: product name, version line, the three entries and the footer, top to bottom.
@@ -20,18 +21,14 @@ Rectangle {
     implicitWidth: 200
     color: Theme.windowBg
 
-    Column {
-        id: column
-
+    ColumnLayout {
         anchors.fill: parent
-        padding: 16
+        anchors.margins: 16
         spacing: 6
 
         HubText {
-            id: productName
-
             objectName: "ProductName"
-            width: 168
+            Layout.fillWidth: true
             text: "Tarvendale"
             color: Theme.textPrimary
             font.family: Theme.displayFamily
@@ -41,10 +38,8 @@ Rectangle {
         }
 
         HubText {
-            id: versionLine
-
             objectName: "VersionLine"
-            width: 168
+            Layout.fillWidth: true
             text: "v" + root.currentVersion
             color: Theme.accent
             font.family: Theme.displayFamily
@@ -54,17 +49,13 @@ Rectangle {
         }
 
         Item {
-            id: headerGap
-
             objectName: "SidebarHeaderGap"
-            width: 168
-            height: 20
+            Layout.fillWidth: true
+            Layout.preferredHeight: 20
         }
 
         NavItem {
-            id: projectsEntry
-
-            width: 168
+            Layout.fillWidth: true
             label: "Projetos"
             current: root.isCurrent(0)
             dotName: "ProjectsNavDot"
@@ -72,9 +63,7 @@ Rectangle {
         }
 
         NavItem {
-            id: installationsEntry
-
-            width: 168
+            Layout.fillWidth: true
             label: "Instalações"
             current: root.isCurrent(1)
             dotName: "InstallationsNavDot"
@@ -83,48 +72,37 @@ Rectangle {
         }
 
         NavItem {
-            id: aboutEntry
-
-            width: 168
+            Layout.fillWidth: true
             label: "Sobre"
             current: root.isCurrent(2)
             dotName: "AboutNavDot"
             onClicked: root.navigate(2)
         }
 
-        // Takes whatever height the other cells leave, which keeps the footer 16 above the
-        // bottom edge; when there is none left it shrinks to nothing.
+        // Takes the height the other cells leave, which keeps the footer 16 above the bottom
+        // edge; when none is left it shrinks to nothing.
         Item {
             objectName: "SidebarFill"
-            width: 168
-            height: Math.max(0, root.height - column.topPadding - column.bottomPadding
-                             - column.spacing * 9 - productName.height - versionLine.height
-                             - headerGap.height - projectsEntry.height - installationsEntry.height
-                             - aboutEntry.height - rule.height - footerGap.height - footer.height)
+            Layout.fillWidth: true
+            Layout.fillHeight: true
         }
 
         Rectangle {
-            id: rule
-
             objectName: "SidebarRule"
-            width: 168
-            height: 1
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
             color: Theme.border
         }
 
         Item {
-            id: footerGap
-
             objectName: "FooterGap"
-            width: 168
-            height: 4
+            Layout.fillWidth: true
+            Layout.preferredHeight: 4
         }
 
         HubText {
-            id: footer
-
             objectName: "SidebarFooter"
-            width: 168
+            Layout.fillWidth: true
             text: "Tarvendale Hub"
             color: Theme.textMuted
             font.family: Theme.displayFamily
