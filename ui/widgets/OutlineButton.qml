@@ -1,22 +1,11 @@
 import QtQuick
 import Hub
 
-// The secondary push button: a thin outline that lightens while the pointer is over it.
-//
-//   text        the label (label form) or the folder path (folder form)
-//   background  the fill: Theme.transparent, or Theme.accent for the header "Abrir"
-//   textColor   the label or path colour (Theme.textMuted; Theme.danger for destructive actions)
-//   icon        an image url. Label form: drawn iconSize × iconSize over the middle of the
-//               button (an icon-only button leaves text empty). Folder form: the 16 × 16
-//               first cell, before the path.
-//   iconSize    the label form's icon size, 18 by default
-//   folderForm  icon then path on one line, instead of the centred label; set once
-//   hovered     read only: true exactly while the pointer is over the button
-//   clicked()   one press and release on the button
-//
-// Set width and height (32) from outside; without a width the button is as wide as its
-// content. The hover overlay and the icon are named after the button ("<objectName>Hover",
-// "<objectName>Icon") so that tests and debugging sessions can find them.
+// The secondary push button: a thin outline that lightens while the pointer is over it. In
+// the label form the label and an icon are both centred, so an icon-only button leaves the
+// text empty; the folder form is the folder icon, then the path, on one line. Without a width
+// the button is as wide as its content. The overlay and the icon are named after the button
+// ("<objectName>Hover", "<objectName>Icon") so that tests and debugging sessions find them.
 Rectangle {
     id: root
 

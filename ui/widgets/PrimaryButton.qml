@@ -2,16 +2,8 @@ import QtQuick
 import Hub
 
 // The push button of a view's main action: a label on the accent fill, optionally followed
-// by a 16 × 16 icon; it fades to 0.85 while the pointer is over it.
-//
-//   text       the label
-//   icon       the image url shown in the icon slot
-//   showIcon   whether the icon slot exists at all; set once
-//   hovered    read only: true exactly while the pointer is over the button
-//   clicked()  one press and release on the button
-//
-// Set width and height (32) from outside; without a width the button is its label's width
-// plus the paddings (and the icon with its spacing). The icon is named "<objectName>Icon".
+// by a 16 × 16 icon, fading to 0.85 while the pointer is over it. Without a width it is as wide
+// as its content. The icon is named "<objectName>Icon".
 Rectangle {
     id: root
 
@@ -32,6 +24,12 @@ Rectangle {
     // The fade takes the whole button, fill and content; a change during a running fade
     // starts from the opacity shown at that moment.
     opacity: hovered ? 0.85 : 1
+    // Faded as one picture: without the layer the label would be blended with the faded fill
+    // beneath it as well as with the background, and turn brownish. Only while faded, so a
+    // resting button costs no texture. Unsmoothed, the texture of a button standing on half
+    // a pixel is drawn whole on the pixel grid instead of blurred across two pixels.
+    layer.enabled: opacity < 1
+    layer.smooth: false
     Behavior on opacity {
         NumberAnimation {
             duration: Theme.transitionFade

@@ -37,6 +37,17 @@ TestCase {
         }
     }
 
+    // A known colour under the button, so the blended pixels can be worked out.
+    Component {
+        id: backdropComponent
+
+        Rectangle {
+            width: 200
+            height: 72
+            color: Theme.surfaceRaised
+        }
+    }
+
     SignalSpy {
         id: clickSpy
 
@@ -361,5 +372,54 @@ TestCase {
         moveAway()
         tryCompare(button, "opacity", 1, 5000)
         verify(!button.hovered)
+    }
+
+    // Each channel of `over` at `alpha` on `under`, in 0–255.
+    function blended(over, under, alpha) {
+        const below = [under.r, under.g, under.b]
+        return [over.r, over.g, over.b].map((c, i) => 255 * (alpha * c + (1 - alpha) * below[i]))
+    }
+
+    function compareColour(image, x, y, expected, what) {
+        const actual = [image.red(x, y), image.green(x, y), image.blue(x, y)]
+        for (let i = 0; i < 3; ++i)
+            verify(Math.abs(actual[i] - expected[i]) <= 3,
+                   what + ": " + actual + " is not about " + expected.map(Math.round))
+    }
+
+    // The faded button is one picture at 0.85: where the label covers the face it shows the
+    // label colour over what lies beneath, with none of the face showing through; the face
+    // shows the accent over it. Also where the button stands on half a pixel.
+    function test_primary_fades_as_one_data() {
+        return [
+            { tag: "whole pixel", x: 20, y: 20 },
+            { tag: "half pixel", x: 20.5, y: 20.5 },
+        ]
+    }
+
+    function test_primary_fades_as_one(data) {
+        const backdrop = createTemporaryObject(backdropComponent, testCase)
+        const button = createTemporaryObject(primaryComponent, backdrop,
+                                             { text: "Instalar", x: data.x, y: data.y, width: 120 })
+        mouseMove(button, 110, 4)
+        tryCompare(button, "opacity", 0.85, 5000)
+        const image = grabImage(backdrop)
+
+        compareColour(image, Math.ceil(data.x) + 4, Math.ceil(data.y) + 16,
+                      blended(Theme.accent, backdrop.color, 0.85), "face")
+
+        // The glyphs' inner pixels are the label colour itself; the darkest pixel of the
+        // label's box is one of them.
+        const box = findChild(button, "ProbeLabel").mapToItem(backdrop, 0, 0)
+        let darkest = null
+        for (let y = Math.floor(box.y); y < Math.ceil(box.y + 16); ++y) {
+            for (let x = Math.floor(box.x); x < Math.ceil(box.x + 70); ++x) {
+                const sum = image.red(x, y) + image.green(x, y) + image.blue(x, y)
+                if (darkest === null || sum < darkest.sum)
+                    darkest = { x: x, y: y, sum: sum }
+            }
+        }
+        compareColour(image, darkest.x, darkest.y, blended(Theme.surface, backdrop.color, 0.85),
+                      "label at " + darkest.x + ", " + darkest.y)
     }
 }
