@@ -24,7 +24,7 @@ resting_place="100 500"
 
 # Run again inside a virtual display of our own, so nothing on the user's screen is touched.
 if [ -z "${HUB_SHOTS_DISPLAY:-}" ]; then
-    exec env HUB_SHOTS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$hub" "$out"
+    exec env HUB_SHOTS_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$hub" "$out"
 fi
 
 work=$(mktemp -d)
