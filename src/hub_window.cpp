@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMetaMethod>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(HubPlugin)
@@ -23,7 +26,7 @@ struct HubWindow::PostGate {
 
 namespace {
 
-constexpr auto root_url = "qrc:/Hub/ui/window/HubWindow.qml";
+constexpr auto main_root_url = "qrc:/Hub/ui/window/HubWindow.qml";
 constexpr auto icon_path = ":/Hub/ui/images/app-icon.png";
 
 // Qt reports a platform it cannot start (no display, no plugin) as a fatal message and would
@@ -131,6 +134,194 @@ QString errors_text(const QList<QQmlError>& errors) {
 
 } // namespace
 
+// The window's contract: every property the logic writes and every callback the interface raises,
+// by its name in the root element tree. Adding one is a line here, its setter or registration,
+// and its declaration in the QML.
+
+namespace {
+
+enum class Property {
+    current_page,
+    project_model,
+    version_model,
+    current_version,
+    projects_folder,
+    new_project_dialog_open,
+    new_project_name,
+    install_folder,
+    has_uninstalled_versions,
+};
+
+struct PropertyEntry {
+    Property property;
+    const char* name;
+    QMetaType value; // what its setter writes
+};
+
+constexpr PropertyEntry properties[] = {
+    {Property::current_page, "currentPage", QMetaType::fromType<int>()},
+    {Property::project_model, "projectModel", QMetaType::fromType<RowModelBase*>()},
+    {Property::version_model, "versionModel", QMetaType::fromType<RowModelBase*>()},
+    {Property::current_version, "currentVersion", QMetaType::fromType<QString>()},
+    {Property::projects_folder, "projectsFolder", QMetaType::fromType<QString>()},
+    {Property::new_project_dialog_open, "newProjectDialogOpen", QMetaType::fromType<bool>()},
+    {Property::new_project_name, "newProjectName", QMetaType::fromType<QString>()},
+    {Property::install_folder, "installFolder", QMetaType::fromType<QString>()},
+    {Property::has_uninstalled_versions, "hasUninstalledVersions", QMetaType::fromType<bool>()},
+};
+
+constexpr bool each_property_at_its_index() {
+    for (std::size_t i = 0; i < std::size(properties); ++i) {
+        if (properties[i].property != Property(i))
+            return false;
+    }
+    return true;
+}
+static_assert(each_property_at_its_index());
+
+void write(QObject* root, Property property, const QVariant& value) {
+    if (root)
+        root->setProperty(properties[std::size_t(property)].name, value);
+}
+
+// Whether a property of the root keeps the value as written: the same type, a `var`, or an object
+// type that the value's class derives from. Anything else would be converted or dropped.
+bool holds(const QMetaProperty& property, QMetaType value) {
+    const QMetaType type = property.metaType();
+    if (type == value || type == QMetaType::fromType<QVariant>())
+        return true;
+    return (type.flags() & QMetaType::PointerToQObject) &&
+           (value.flags() & QMetaType::PointerToQObject) && type.metaObject() &&
+           value.metaObject()->inherits(type.metaObject());
+}
+
+// The arguments of a callback's signal, as Qt spells them in a signature.
+template <typename Handler> constexpr const char* arguments_of(Handler HubWindow::*) {
+    if constexpr (std::is_same_v<Handler, HubWindow::Action>)
+        return "()";
+    else if constexpr (std::is_same_v<Handler, HubWindow::IntAction>)
+        return "(int)";
+    else if constexpr (std::is_same_v<Handler, HubWindow::TextAction>)
+        return "(QString)";
+}
+
+// A handler runs from a copy, so it may register a replacement for itself while it runs.
+template <typename Handler, typename... Args> void raise(const Handler& handler, Args&&... args) {
+    if (handler) {
+        const Handler running = handler;
+        running(std::forward<Args>(args)...);
+    }
+}
+
+// Carries one signal of the root to whatever handler is registered for it when it is raised.
+class CallbackRelay final : public QObject {
+    Q_OBJECT
+
+public:
+    using Target = std::variant<const HubWindow::Action*, const HubWindow::IntAction*,
+                                const HubWindow::TextAction*>;
+    CallbackRelay(Target target, QObject* parent) : QObject(parent), target_(target) {}
+
+public slots:
+    void fire() { raise(*std::get<const HubWindow::Action*>(target_)); }
+    void fire(int value) { raise(*std::get<const HubWindow::IntAction*>(target_), value); }
+    void fire(const QString& text) {
+        raise(*std::get<const HubWindow::TextAction*>(target_), text.toStdString());
+    }
+
+private:
+    Target target_;
+};
+
+QByteArray quoted(const QByteArray& name) {
+    return '"' + name + '"';
+}
+
+} // namespace
+
+struct HubWindow::Contract {
+    struct Callback {
+        const char* name;
+        std::variant<Action HubWindow::*, IntAction HubWindow::*, TextAction HubWindow::*> handler;
+
+        [[nodiscard]] QByteArray arguments() const {
+            return std::visit([](auto member) { return QByteArray(arguments_of(member)); },
+                              handler);
+        }
+    };
+
+    static constexpr Callback callbacks[] = {
+        {"navigate", &HubWindow::navigate_},
+        {"refreshProjects", &HubWindow::refresh_projects_},
+        {"searchChanged", &HubWindow::search_changed_},
+        {"openProject", &HubWindow::open_project_},
+        {"deleteProject", &HubWindow::delete_project_},
+        {"createDefaultProject", &HubWindow::create_default_project_},
+        {"cancelNewProject", &HubWindow::cancel_new_project_},
+        {"chooseProjectsFolder", &HubWindow::choose_projects_folder_},
+        {"openProjectFile", &HubWindow::open_project_file_},
+        {"createProject", &HubWindow::create_project_},
+        {"installVersion", &HubWindow::install_version_},
+        {"uninstallVersion", &HubWindow::uninstall_version_},
+        {"chooseInstallFolder", &HubWindow::choose_install_folder_},
+    };
+
+    // What of the contract the root lacks, one line per property or callback; empty when nothing.
+    [[nodiscard]] static std::string check(const QObject& root);
+    static void connect(HubWindow& hub);
+};
+
+std::string HubWindow::Contract::check(const QObject& root) {
+    const QMetaObject& meta = *root.metaObject();
+    QByteArrayList broken;
+    for (const PropertyEntry& entry : properties) {
+        const QMetaProperty property = meta.property(meta.indexOfProperty(entry.name));
+        if (!property.isValid())
+            broken << "the window has no property " + quoted(entry.name);
+        else if (!property.isWritable())
+            broken << "the window's property " + quoted(entry.name) + " is read-only";
+        else if (!holds(property, entry.value))
+            broken << "the window's property " + quoted(entry.name) + " is a " +
+                          property.metaType().name() + ", which does not hold a " +
+                          entry.value.name();
+    }
+    for (const Callback& callback : callbacks) {
+        const QByteArray signature = callback.name + callback.arguments();
+        if (meta.indexOfSignal(signature) >= 0)
+            continue;
+        QByteArray found;
+        for (int i = 0; i < meta.methodCount() && found.isEmpty(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            if (method.methodType() == QMetaMethod::Signal && method.name() == callback.name)
+                found = method.methodSignature().mid(method.name().size());
+        }
+        if (found.isEmpty())
+            broken << "the window has no signal " + quoted(signature);
+        else
+            broken << "the window's signal " + quoted(callback.name) + " passes " + found +
+                          ", not " + callback.arguments();
+    }
+    return broken.join('\n').toStdString();
+}
+
+void HubWindow::Contract::connect(HubWindow& hub) {
+    QObject& root = *hub.root_;
+    for (const Callback& callback : callbacks) {
+        auto* const relay = new CallbackRelay(
+            std::visit([&hub](auto member) -> CallbackRelay::Target { return &(hub.*member); },
+                       callback.handler),
+            &hub);
+        const QMetaObject& from = *root.metaObject();
+        const QMetaObject& to = *relay->metaObject();
+        const QByteArray arguments = callback.arguments();
+        const bool connected =
+            QObject::connect(&root, from.method(from.indexOfSignal(callback.name + arguments)),
+                             relay, to.method(to.indexOfSlot("fire" + arguments)));
+        Q_ASSERT(connected); // the contract was checked before the root was completed
+        Q_UNUSED(connected);
+    }
+}
+
 HubWindow::HubWindow() : gate_(std::make_shared<PostGate>()) {}
 
 HubWindow::~HubWindow() {
@@ -141,13 +332,13 @@ HubWindow::~HubWindow() {
     delete version_model_;
 }
 
-HubWindowResult HubWindow::build() {
+HubWindowResult HubWindow::build(const QUrl& root_url) {
     std::shared_ptr<HubWindow> hub(new HubWindow());
     hub->owned_app_ = ensure_application();
     hub->engine_ = std::make_unique<QQmlEngine>();
     hub->engine_->addImportPath(QStringLiteral("qrc:/"));
 
-    QQmlComponent component(hub->engine_.get(), QUrl(QString::fromLatin1(root_url)));
+    QQmlComponent component(hub->engine_.get(), root_url);
     if (component.isError())
         return {nullptr, errors_text(component.errors()).toStdString()};
 
@@ -159,8 +350,13 @@ HubWindowResult HubWindow::build() {
     QObject* root = component.beginCreate(hub->engine_->rootContext());
     if (!root)
         return {nullptr, errors_text(component.errors()).toStdString()};
-    root->setProperty("projectModel", QVariant::fromValue<QObject*>(hub->project_model_));
-    root->setProperty("versionModel", QVariant::fromValue<QObject*>(hub->version_model_));
+    if (std::string broken = Contract::check(*root); !broken.empty()) {
+        component.completeCreate();
+        delete root;
+        return {nullptr, std::move(broken)};
+    }
+    write(root, Property::project_model, QVariant::fromValue<QObject*>(hub->project_model_));
+    write(root, Property::version_model, QVariant::fromValue<QObject*>(hub->version_model_));
     component.completeCreate();
     if (component.isError()) {
         delete root;
@@ -172,13 +368,17 @@ HubWindowResult HubWindow::build() {
         return {nullptr, "the root element is not a window"};
     hub->window_->setIcon(QIcon(QString::fromLatin1(icon_path)));
     hub->gate_->target = hub.get();
-    hub->connect_callbacks();
+    Contract::connect(*hub);
     QCoreApplication::processEvents();
     return {hub, {}};
 }
 
 HubWindowResult hub_window_new() {
-    HubWindowResult result = HubWindow::build();
+    return hub_window_new(QUrl(QString::fromLatin1(main_root_url)));
+}
+
+HubWindowResult hub_window_new(const QUrl& root) {
+    HubWindowResult result = HubWindow::build(root);
     result.error += release_startup_messages(result.window != nullptr);
     return result;
 }
@@ -206,13 +406,8 @@ PostToUi HubWindow::poster() const {
     };
 }
 
-void HubWindow::set_root(const char* name, const QVariant& value) {
-    if (root_)
-        root_->setProperty(name, value);
-}
-
 void HubWindow::set_current_page(int page) {
-    set_root("currentPage", page);
+    write(root_, Property::current_page, page);
 }
 void HubWindow::set_project_model(std::vector<ProjectRow> rows) {
     project_model_->set_rows(std::move(rows));
@@ -221,25 +416,25 @@ void HubWindow::set_version_model(std::vector<VersionRow> rows) {
     version_model_->set_rows(std::move(rows));
 }
 void HubWindow::set_current_version(const std::string& version) {
-    set_root("currentVersion", QString::fromStdString(version));
+    write(root_, Property::current_version, QString::fromStdString(version));
 }
 void HubWindow::set_projects_folder(const std::string& folder) {
-    set_root("projectsFolder", QString::fromStdString(folder));
+    write(root_, Property::projects_folder, QString::fromStdString(folder));
 }
 void HubWindow::set_new_project_dialog_open(bool open) {
-    set_root("newProjectDialogOpen", open);
+    write(root_, Property::new_project_dialog_open, open);
 }
 void HubWindow::set_new_project_name(const std::string& name) {
-    set_root("newProjectName", QString::fromStdString(name));
+    write(root_, Property::new_project_name, QString::fromStdString(name));
 }
 void HubWindow::set_install_folder(const std::string& folder) {
-    set_root("installFolder", QString::fromStdString(folder));
+    write(root_, Property::install_folder, QString::fromStdString(folder));
 }
 void HubWindow::set_has_uninstalled_versions(bool value) {
-    set_root("hasUninstalledVersions", value);
+    write(root_, Property::has_uninstalled_versions, value);
 }
 
-void HubWindow::register_navigate(std::function<void(int)> handler) {
+void HubWindow::register_navigate(IntAction handler) {
     navigate_ = std::move(handler);
 }
 void HubWindow::register_refresh_projects(Action handler) {
@@ -279,71 +474,4 @@ void HubWindow::register_choose_install_folder(Action handler) {
     choose_install_folder_ = std::move(handler);
 }
 
-namespace {
-
-// A handler runs from a copy, so it may register a replacement for itself while it runs.
-template <typename Handler, typename... Args> void raise(const Handler& handler, Args&&... args) {
-    if (handler) {
-        const Handler running = handler;
-        running(std::forward<Args>(args)...);
-    }
-}
-
-} // namespace
-
-void HubWindow::raise_navigate(int page) {
-    raise(navigate_, page);
-}
-void HubWindow::raise_refresh_projects() {
-    raise(refresh_projects_);
-}
-void HubWindow::raise_search_changed(const QString& text) {
-    raise(search_changed_, text.toStdString());
-}
-void HubWindow::raise_open_project(const QString& path) {
-    raise(open_project_, path.toStdString());
-}
-void HubWindow::raise_delete_project(const QString& path) {
-    raise(delete_project_, path.toStdString());
-}
-void HubWindow::raise_create_default_project() {
-    raise(create_default_project_);
-}
-void HubWindow::raise_cancel_new_project() {
-    raise(cancel_new_project_);
-}
-void HubWindow::raise_choose_projects_folder() {
-    raise(choose_projects_folder_);
-}
-void HubWindow::raise_open_project_file() {
-    raise(open_project_file_);
-}
-void HubWindow::raise_create_project(const QString& name) {
-    raise(create_project_, name.toStdString());
-}
-void HubWindow::raise_install_version(const QString& version) {
-    raise(install_version_, version.toStdString());
-}
-void HubWindow::raise_uninstall_version(const QString& version) {
-    raise(uninstall_version_, version.toStdString());
-}
-void HubWindow::raise_choose_install_folder() {
-    raise(choose_install_folder_);
-}
-
-void HubWindow::connect_callbacks() {
-    QObject* root = root_.data();
-    connect(root, SIGNAL(navigate(int)), this, SLOT(raise_navigate(int)));
-    connect(root, SIGNAL(refreshProjects()), this, SLOT(raise_refresh_projects()));
-    connect(root, SIGNAL(searchChanged(QString)), this, SLOT(raise_search_changed(QString)));
-    connect(root, SIGNAL(openProject(QString)), this, SLOT(raise_open_project(QString)));
-    connect(root, SIGNAL(deleteProject(QString)), this, SLOT(raise_delete_project(QString)));
-    connect(root, SIGNAL(createDefaultProject()), this, SLOT(raise_create_default_project()));
-    connect(root, SIGNAL(cancelNewProject()), this, SLOT(raise_cancel_new_project()));
-    connect(root, SIGNAL(chooseProjectsFolder()), this, SLOT(raise_choose_projects_folder()));
-    connect(root, SIGNAL(openProjectFile()), this, SLOT(raise_open_project_file()));
-    connect(root, SIGNAL(createProject(QString)), this, SLOT(raise_create_project(QString)));
-    connect(root, SIGNAL(installVersion(QString)), this, SLOT(raise_install_version(QString)));
-    connect(root, SIGNAL(uninstallVersion(QString)), this, SLOT(raise_uninstall_version(QString)));
-    connect(root, SIGNAL(chooseInstallFolder()), this, SLOT(raise_choose_install_folder()));
-}
+#include "hub_window.moc"

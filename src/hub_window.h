@@ -20,6 +20,7 @@
 class QApplication;
 class QQmlEngine;
 class QQuickWindow;
+class QUrl;
 struct HubWindowResult;
 
 class HubWindow final : public QObject {
@@ -41,8 +42,9 @@ public:
     void set_has_uninstalled_versions(bool value);
 
     using Action = std::function<void()>;
+    using IntAction = std::function<void(int)>;
     using TextAction = std::function<void(const std::string&)>;
-    void register_navigate(std::function<void(int)> handler);
+    void register_navigate(IntAction handler);
     void register_refresh_projects(Action handler);
     void register_search_changed(TextAction handler);
     void register_open_project(TextAction handler);
@@ -67,29 +69,13 @@ public:
     // Stops accepting posts: called when the event loop has ended.
     void close_posts();
 
-private slots:
-    void raise_navigate(int page);
-    void raise_refresh_projects();
-    void raise_search_changed(const QString& text);
-    void raise_open_project(const QString& path);
-    void raise_delete_project(const QString& path);
-    void raise_create_default_project();
-    void raise_cancel_new_project();
-    void raise_choose_projects_folder();
-    void raise_open_project_file();
-    void raise_create_project(const QString& name);
-    void raise_install_version(const QString& version);
-    void raise_uninstall_version(const QString& version);
-    void raise_choose_install_folder();
-
 private:
     HubWindow();
-    friend HubWindowResult hub_window_new();
-    static HubWindowResult build();
+    friend HubWindowResult hub_window_new(const QUrl& root);
+    static HubWindowResult build(const QUrl& root);
 
-    void set_root(const char* name, const QVariant& value);
-    void connect_callbacks();
-
+    // The names of the properties and callbacks, checked against the root element tree.
+    struct Contract;
     struct PostGate;
 
     std::unique_ptr<QApplication> owned_app_; // destroyed last, after everything that needs it
@@ -100,7 +86,7 @@ private:
     VersionListModel* version_model_ = nullptr;
     std::shared_ptr<PostGate> gate_;
 
-    std::function<void(int)> navigate_;
+    IntAction navigate_;
     Action refresh_projects_, create_default_project_, cancel_new_project_, choose_projects_folder_,
         open_project_file_, choose_install_folder_;
     TextAction search_changed_, open_project_, delete_project_, create_project_, install_version_,
@@ -115,6 +101,9 @@ struct HubWindowResult {
 // Builds the window, hidden, with its root element tree and initial property values. Creates the
 // application object when none exists yet.
 [[nodiscard]] HubWindowResult hub_window_new();
+// The same from another root element tree: for tests of how a tree that breaks the window's
+// contract is refused.
+[[nodiscard]] HubWindowResult hub_window_new(const QUrl& root);
 
 // Shows the window, runs the event loop until the window is closed, hides it. Returns an empty
 // text on success, else the error.

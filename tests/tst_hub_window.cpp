@@ -1,8 +1,10 @@
 #include "hub_window.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -100,6 +102,67 @@ QString argument_text(const Callback& callback) {
         return QStringLiteral("  a \"b\" ção ");
     }
     return {};
+}
+
+// The nine properties with the QML type the window declares them with, and a value of it.
+struct Declared {
+    const char* name;
+    const char* type;
+    const char* value;
+};
+constexpr Declared declared_properties[] = {
+    {"currentPage", "int", "0"},
+    {"projectModel", "var", "null"},
+    {"versionModel", "var", "null"},
+    {"currentVersion", "string", "\"\""},
+    {"projectsFolder", "string", "\".\""},
+    {"newProjectDialogOpen", "bool", "false"},
+    {"newProjectName", "string", "\"\""},
+    {"installFolder", "string", "\".\""},
+    {"hasUninstalledVersions", "bool", "false"},
+};
+
+// A callback's signal as the window declares it, or with arguments the logic does not expect.
+QString signal_declaration(const Callback& callback, bool mistyped = false) {
+    struct Arguments {
+        const char* right;
+        const char* wrong;
+    };
+    constexpr Arguments by_argument[] = {
+        {"()", "(int value)"},             // Argument::None
+        {"(int value)", "(string value)"}, // Argument::Int
+        {"(string value)", "(var value)"}, // Argument::Text
+    };
+    const Arguments& arguments = by_argument[int(callback.argument)];
+    return QStringLiteral("signal %1%2")
+        .arg(QLatin1String(callback.name),
+             QLatin1String(mistyped ? arguments.wrong : arguments.right));
+}
+
+// The smallest root that keeps the window's contract, with the declaration of one name replaced
+// (by nothing, to leave it out).
+QByteArray contract_root(const QString& replaced = {}, const QString& replacement = {}) {
+    QStringList lines{"import QtQuick", "Window {"};
+    for (const Declared& property : declared_properties) {
+        lines << (property.name == replaced
+                      ? replacement
+                      : QStringLiteral("property %1 %2")
+                            .arg(QLatin1String(property.type), QLatin1String(property.name)));
+    }
+    for (const Callback& callback : callbacks)
+        lines << (callback.name == replaced ? replacement : signal_declaration(callback));
+    lines << "}";
+    return lines.join('\n').toUtf8();
+}
+
+// Builds a window from the given root, written to a file of its own.
+HubWindowResult window_from(const QByteArray& qml) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath("Root.qml"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(qml) != qml.size())
+        qFatal("the test root could not be written");
+    file.close();
+    return hub_window_new(QUrl::fromLocalFile(file.fileName()));
 }
 
 std::shared_ptr<HubWindow> new_window() {
@@ -259,6 +322,87 @@ private slots:
         QMetaObject::invokeMethod(root_of(*window), "navigate", Q_ARG(int, 1));
         QMetaObject::invokeMethod(root_of(*window), "navigate", Q_ARG(int, 2));
         QCOMPARE(log, (QStringList{"first 1", "second 2"}));
+    }
+
+    // A root that lacks a name of the contract, or declares it so that the value or the
+    // arguments cannot pass, is refused at construction, and the error names what is wrong.
+    void refuses_a_root_that_breaks_the_contract_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("declaration");
+        for (const Declared& property : declared_properties) {
+            const QString name = QString::fromLatin1(property.name);
+            const bool text = QByteArray(property.type) == "string";
+            QTest::addRow("%s missing", property.name) << name << QString();
+            QTest::addRow("%s read-only", property.name)
+                << name
+                << QStringLiteral("readonly property %1 %2: %3")
+                       .arg(QLatin1String(property.type), name, QLatin1String(property.value));
+            QTest::addRow("%s mistyped", property.name)
+                << name << QStringLiteral("property %1 %2").arg(text ? "int" : "string", name);
+        }
+        QTest::addRow("projectModel of another object type") << "projectModel"
+                                                             << "property Item projectModel";
+        for (const Callback& callback : callbacks) {
+            const QString name = QString::fromLatin1(callback.name);
+            QTest::addRow("%s missing", callback.name) << name << QString();
+            QTest::addRow("%s mistyped", callback.name)
+                << name << signal_declaration(callback, true);
+            QTest::addRow("%s as a function", callback.name)
+                << name << QStringLiteral("function %1() {}").arg(name);
+        }
+    }
+    void refuses_a_root_that_breaks_the_contract() {
+        QFETCH(QString, name);
+        QFETCH(QString, declaration);
+        const HubWindowResult created = window_from(contract_root(name, declaration));
+        QVERIFY(!created.window);
+        const QString error = QString::fromStdString(created.error);
+        QVERIFY2(error.contains('"' + name), qPrintable(error));
+        QVERIFY2(!error.contains('\n'), qPrintable(error)); // nothing else is reported
+    }
+
+    void accepts_a_root_that_keeps_the_contract_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("declaration");
+        QTest::newRow("as the window declares it") << QString() << QString();
+        QTest::newRow("a text as var") << "installFolder"
+                                       << "property var installFolder";
+        QTest::newRow("a model as an object") << "projectModel"
+                                              << "property QtObject projectModel";
+        QTest::newRow("a signal with typed arguments") << "navigate"
+                                                       << "signal navigate(page: int)";
+    }
+    void accepts_a_root_that_keeps_the_contract() {
+        QFETCH(QString, name);
+        QFETCH(QString, declaration);
+        const HubWindowResult created = window_from(contract_root(name, declaration));
+        QVERIFY2(created.window, created.error.c_str());
+        QStringList log;
+        for (const Callback& callback : callbacks)
+            register_logging(*created.window, callback.name, "handler", &log);
+        for (const Callback& callback : callbacks)
+            raise(root_of(*created.window), callback);
+        QCOMPARE(log.size(), qsizetype(std::size(callbacks)));
+        created.window->set_install_folder("/opt/tarv");
+        created.window->set_current_page(1);
+        QCOMPARE(root_of(*created.window)->property("installFolder").toString(),
+                 QStringLiteral("/opt/tarv"));
+        QCOMPARE(root_of(*created.window)->property("currentPage").toInt(), 1);
+        QVERIFY(model_of(*created.window, "projectModel"));
+    }
+
+    // Renaming a property in the window's own QML used to build and start, with the value never
+    // shown.
+    void refuses_the_window_with_a_renamed_property() {
+        QFile original(QStringLiteral(":/Hub/ui/window/HubWindow.qml"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray qml = original.readAll();
+        const QByteArray declaration = "property string installFolder:";
+        QVERIFY(qml.contains(declaration));
+        qml.replace(declaration, "property string installPath:");
+        const HubWindowResult created = window_from(qml);
+        QVERIFY(!created.window);
+        QCOMPARE(created.error, std::string("the window has no property \"installFolder\""));
     }
 
     void weak_handle_yields_the_window_only_on_its_thread() {
