@@ -1,5 +1,7 @@
 #include "hub_window.h"
 
+#include "accessible_fields.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QMetaMethod>
@@ -335,6 +337,7 @@ HubWindow::~HubWindow() {
 HubWindowResult HubWindow::build(const QUrl& root_url) {
     std::shared_ptr<HubWindow> hub(new HubWindow());
     hub->owned_app_ = ensure_application();
+    install_accessible_fields();
     hub->engine_ = std::make_unique<QQmlEngine>();
     hub->engine_->addImportPath(QStringLiteral("qrc:/"));
 

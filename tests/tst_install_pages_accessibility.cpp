@@ -1,6 +1,7 @@
 // The installations and about pages as assistive technology sees them, through the real
 // accessibility interface of a real window: their texts and the folder icon in reading order,
-// and nothing else of their own.
+// and nothing else of their own; and the scroll bars of every page, which show only where the
+// page has more than it can show.
 #include "hub_app.h"
 #include "hub_window.h"
 
@@ -8,6 +9,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -31,6 +36,29 @@ void collect(QAccessibleInterface* node, const QQuickItem* page, Exposed& out) {
             out.append({child->role(), child->text(QAccessible::Name)});
         collect(child, page, out);
     }
+}
+
+// The orientations of the scroll bars under the page that assistive technology is told are
+// showing, vertical first.
+QList<Qt::Orientation> showing_scroll_bars(QAccessibleInterface* node, const QQuickItem* page) {
+    QList<Qt::Orientation> showing;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (!child)
+            continue;
+        auto* item = qobject_cast<QQuickItem*>(child->object());
+        if (item && page->isAncestorOf(item) && child->role() == QAccessible::ScrollBar &&
+            !child->state().invisible)
+            showing.append(item->property("orientation").value<Qt::Orientation>());
+        showing += showing_scroll_bars(child, page);
+    }
+    std::sort(showing.begin(), showing.end(), std::greater<>());
+    return showing;
+}
+
+ProjectEntry project(int index) {
+    const std::string name = "cena-" + std::to_string(index);
+    return {name, "./" + name + ".tarv", "15/12/2026", 1024, FileTime{1'800'000'000 + index, 0}};
 }
 
 } // namespace
@@ -65,7 +93,10 @@ private slots:
         hub_->quick_window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(hub_->quick_window()));
     }
-    void cleanup() { hub_.reset(); }
+    void cleanup() {
+        QAccessible::setActive(false);
+        hub_.reset();
+    }
 
     // The button is only its icon and its folder text; the list and its scroll view add nothing.
     void installations_page_exposes_title_icon_and_folder() {
@@ -99,6 +130,52 @@ private slots:
 
         hub_->set_current_version("13");
         QCOMPARE(exposed("AboutPage").value(2), qMakePair(QAccessible::StaticText, QString("v13")));
+    }
+
+    // A scroll bar is reported as showing exactly while its direction has more than the view
+    // shows, as it is drawn. Quick Controls expose themselves only once an assistive technology
+    // listens, so the test says one does.
+    void scroll_bars_show_only_while_their_direction_overflows_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("page_name");
+        QTest::addColumn<QSize>("window_size");
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<QList<Qt::Orientation>>("expected");
+        const QList<Qt::Orientation> none;
+        const QList<Qt::Orientation> vertical{Qt::Vertical};
+        QTest::newRow("versions taller than the list")
+            << 1 << "InstallationsPage" << QSize(1024, 720) << 0 << vertical;
+        QTest::newRow("versions within a tall list")
+            << 1 << "InstallationsPage" << QSize(1024, 2600) << 0 << none;
+        QTest::newRow("history taller than the page")
+            << 2 << "AboutPage" << QSize(1024, 720) << 0 << vertical;
+        QTest::newRow("history within a tall page")
+            << 2 << "AboutPage" << QSize(1024, 2600) << 0 << none;
+        QTest::newRow("projects taller than the list")
+            << 0 << "ProjectsPage" << QSize(1024, 720) << 20 << vertical;
+        QTest::newRow("projects within the list")
+            << 0 << "ProjectsPage" << QSize(1024, 720) << 2 << none;
+    }
+    void scroll_bars_show_only_while_their_direction_overflows() {
+        QFETCH(int, page);
+        QFETCH(QString, page_name);
+        QFETCH(QSize, window_size);
+        QFETCH(int, projects);
+        QFETCH(QList<Qt::Orientation>, expected);
+
+        HubData data;
+        for (int i = 0; i < projects; ++i)
+            data.projects.push_back(project(i));
+        apply_to_ui(*hub_, data);
+        hub_->quick_window()->resize(window_size);
+        QTRY_COMPARE(hub_->quick_window()->size(), window_size);
+        show_page(page, page_name.toLatin1().constData());
+        QAccessible::setActive(true);
+
+        auto* page_item = hub_->quick_window()->findChild<QQuickItem*>(page_name);
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(hub_->quick_window());
+        QVERIFY(root);
+        QTRY_COMPARE(showing_scroll_bars(root, page_item), expected);
     }
 };
 

@@ -1,12 +1,19 @@
 // The projects page as assistive technology sees it, through the real accessibility interface:
 // texts, images and one editable search field; no buttons. Setting the field's value is an
-// edit like any other.
+// edit like any other, and so is every request of the editable-text interface that the
+// platform's accessibility bus forwards, for the search field and the new project's name.
+#include "accessible_fields.h"
 #include "hub_window.h"
+#include "projects_window.h"
 
 #include <QAccessible>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -29,7 +36,35 @@ void collect(QAccessibleInterface* node, const QQuickItem* under, QList<Node>& o
 
 using Expected = QList<QPair<QAccessible::Role, QString>>;
 
+// The requests an assistive technology can make of a field; the bus's "set the contents" is a
+// replacement of the whole text.
+enum class Edit { SetValue, SetContents, Insert, Delete, Replace };
+
+void request(QAccessibleInterface* field, Edit edit, int start, int end, const QString& text) {
+    QAccessibleEditableTextInterface* editable = field->editableTextInterface();
+    QVERIFY(editable);
+    switch (edit) {
+    case Edit::SetValue:
+        field->setText(QAccessible::Value, text);
+        break;
+    case Edit::SetContents:
+        editable->replaceText(0, field->textInterface()->characterCount(), text);
+        break;
+    case Edit::Insert:
+        editable->insertText(start, text);
+        break;
+    case Edit::Delete:
+        editable->deleteText(start, end);
+        break;
+    case Edit::Replace:
+        editable->replaceText(start, end, text);
+        break;
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class TestProjectsAccessibility : public QObject {
     Q_OBJECT
@@ -49,9 +84,12 @@ class TestProjectsAccessibility : public QObject {
         return nodes;
     }
 
-    QAccessibleInterface* search_field() const {
+    QAccessibleInterface* search_field() const { return field("SearchField"); }
+
+    QAccessibleInterface* field(const QString& name) const {
         for (const Node& node : page_nodes()) {
-            if (node.role == QAccessible::EditableText)
+            if (node.role == QAccessible::EditableText &&
+                node.interface->object()->objectName() == name)
                 return node.interface;
         }
         return nullptr;
@@ -59,16 +97,9 @@ class TestProjectsAccessibility : public QObject {
 
 private slots:
     void init() {
-        HubWindowResult created = hub_window_new();
-        QVERIFY2(created.window, created.error.c_str());
-        hub_ = created.window;
-        searches_.clear();
-        hub_->register_search_changed(
-            [this](const std::string& text) { searches_ << QString::fromStdString(text); });
-        hub_->set_projects_folder(".");
-        hub_->set_current_page(0);
-        hub_->quick_window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(hub_->quick_window()));
+        open_projects_window(hub_, searches_);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(page());
     }
     void cleanup() { hub_.reset(); }
@@ -136,6 +167,135 @@ private slots:
         QCOMPARE(searches_, QStringList{value});
         auto* input = page()->findChild<QQuickItem*>("SearchField");
         QCOMPARE(input->property("text").toString(), value);
+    }
+
+    // What the bus needs of a field: its text through the text interface, an editable-text
+    // interface, and a parent that lists it, so that the field can be found and addressed.
+    void the_fields_offer_text_and_editable_text_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("search field") << "SearchField";
+        QTest::newRow("new project name") << "NameInput";
+    }
+    void the_fields_offer_text_and_editable_text() {
+        QFETCH(QString, name);
+        hub_->set_new_project_dialog_open(true);
+        hub_->set_new_project_name("cena");
+        QTRY_VERIFY(field(name));
+        QAccessibleInterface* input = field(name);
+        input->setText(QAccessible::Value, "cena");
+        QVERIFY(input->editableTextInterface());
+        QAccessibleTextInterface* text = input->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 4);
+        QCOMPARE(text->text(1, 3), QString("en"));
+        QVERIFY(input->state().editable);
+        QVERIFY(input->state().focusable);
+        QVERIFY(!input->state().readOnly);
+        QAccessibleInterface* parent = input->parent();
+        QVERIFY(parent);
+        QVERIFY(parent->indexOfChild(input) >= 0);
+        QCOMPARE(parent->child(parent->indexOfChild(input)), input);
+    }
+
+    // Each request is one edit: the field holds the new text and its handler runs once with it,
+    // the search raising searchChanged and the name field writing the page's name.
+    void every_request_is_one_edit_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        for (const QString name : {"SearchField", "NameInput"}) {
+            const auto row = [&name](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", qPrintable(name), what) << name;
+            };
+            row("value set") << "cena" << Edit::SetValue << 0 << 0 << "x"
+                             << "x";
+            row("contents set") << "cena" << Edit::SetContents << 0 << 0 << "animação"
+                                << "animação";
+            row("contents emptied") << "cena" << Edit::SetContents << 0 << 0 << ""
+                                    << "";
+            row("inserted inside") << "cea" << Edit::Insert << 2 << 0 << "n"
+                                   << "cena";
+            row("inserted past the end") << "cena" << Edit::Insert << 99 << 0 << " 2"
+                                         << "cena 2";
+            row("deleted inside") << "cena" << Edit::Delete << 1 << 3 << ""
+                                  << "ca";
+            row("deleted to a negative end") << "cena" << Edit::Delete << 2 << -1 << ""
+                                             << "ce";
+            row("replaced inside") << "cena" << Edit::Replace << 0 << 2 << "a"
+                                   << "ana";
+            row("replaced with the ends swapped") << "cena" << Edit::Replace << 4 << 2 << "!"
+                                                  << "ce!";
+        }
+    }
+    void every_request_is_one_edit() {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(Edit, edit);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+
+        hub_->set_new_project_dialog_open(true);
+        hub_->set_new_project_name(before.toStdString());
+        QTRY_VERIFY(field(name));
+        QAccessibleInterface* input = field(name);
+        input->setText(QAccessible::Value, before);
+        searches_.clear();
+        auto* dialog = page()->findChild<QQuickItem*>("NewProjectDialog");
+        QVERIFY(dialog);
+        QSignalSpy names(dialog, SIGNAL(newProjectNameEdited(QString)));
+
+        request(input, edit, start, end, text);
+
+        QCOMPARE(input->text(QAccessible::Value), after);
+        if (name == "SearchField") {
+            QCOMPARE(searches_, QStringList{after});
+            QCOMPARE(names.count(), 0);
+        } else {
+            QCOMPARE(names.count(), 1);
+            QCOMPARE(names.first().first().toString(), after);
+            QCOMPARE(page()->property("newProjectName").toString(), after);
+            QVERIFY(searches_.isEmpty());
+        }
+    }
+
+    // A field that a user could not type into takes nothing from assistive technology either;
+    // a text input that does not present itself as editable text is left to Qt Quick.
+    void a_field_the_user_cannot_type_into_takes_no_edit_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("read-only") << "readOnly: true";
+        QTest::newRow("disabled") << "enabled: false";
+    }
+    void a_field_the_user_cannot_type_into_takes_no_edit() {
+        QFETCH(QString, settings);
+        install_accessible_fields();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(("import QtQuick\nTextInput { text: \"fixo\"; Accessible.role: "
+                           "Accessible.EditableText; " +
+                           settings + " }")
+                              .toUtf8(),
+                          QUrl());
+        const std::unique_ptr<QObject> input(component.create());
+        QVERIFY2(input, qPrintable(component.errorString()));
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(input.get());
+        QVERIFY(field);
+        QVERIFY(field->editableTextInterface());
+        field->editableTextInterface()->replaceText(0, 4, "outro");
+        field->editableTextInterface()->insertText(0, "outro");
+        field->setText(QAccessible::Value, "outro");
+        QCOMPARE(input->property("text").toString(), QString("fixo"));
+
+        QQmlComponent plain(&engine);
+        plain.setData("import QtQuick\nTextInput { text: \"fixo\" }", QUrl());
+        const std::unique_ptr<QObject> unexposed(plain.create());
+        QVERIFY(unexposed);
+        QVERIFY(!QAccessible::queryAccessibleInterface(unexposed.get()));
     }
 };
 

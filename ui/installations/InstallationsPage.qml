@@ -106,6 +106,10 @@ Rectangle {
             ? Math.max(0, visibleHeight - columnMinimum.height) / cards.count : 0
 
         objectName: "VersionList"
+        // A bar stands, and is reported to assistive technology, for as long as its direction
+        // has more than the view shows, and at no other time.
+        ScrollBar.vertical.policy: versionList.ScrollBar.vertical.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        ScrollBar.horizontal.policy: versionList.ScrollBar.horizontal.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         x: 24
         y: 80
         width: visibleWidth

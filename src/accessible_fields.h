@@ -1,0 +1,12 @@
+// Text fields that assistive technology can edit through the platform's accessibility bridge.
+//
+// Qt Quick reports a text input's text and accepts a new value in-process, but offers no
+// editable-text interface, so the desktop accessibility bus cannot set, insert into or delete
+// from a field. The interface installed here gives every single-line text input with the
+// editable-text role that interface; each request writes the field's whole text once, the same
+// path an in-process set-value takes, so the field's change handler runs exactly once.
+#pragma once
+
+// Installs the field interfaces. Call it before the first window is built: an interface made for
+// an element before is kept for that element's life. Calling it again changes nothing.
+void install_accessible_fields();
