@@ -102,16 +102,19 @@ bool launch_editor(const std::string& project_path, const EditorLauncher& launch
 
 enum class CreateResult { Created, Exists, InvalidName, WriteFailed };
 
-// Writes the new project file, exclusively: an existing file or folder is never touched.
+// Writes the new project file, exclusively: an existing file or folder is never touched. On a
+// failed write, error_out receives the path and the system's reason.
 CreateResult write_project_file(const HubData& data, std::string_view typed_name,
-                                std::string* path_out = nullptr);
+                                std::string* path_out = nullptr, std::string* error_out = nullptr);
 
 // Writes the project file and starts the editor on it. Starts nothing when the file was not
-// written.
-void create_project(const HubData& data, std::string_view typed_name,
-                    const EditorLauncher& launcher);
+// written. When the editor does not start the hub goes on, so the folder is rescanned and the
+// new project is listed.
+CreateResult create_project(HubData& data, std::string_view typed_name,
+                            const EditorLauncher& launcher, std::string* error_out = nullptr);
 
-// Removes the file if the last scan listed it and it is not a folder, then rescans.
+// Removes the entry if the last scan listed it, then rescans. A link is removed itself, never
+// its target; a folder is never removed.
 void delete_project(HubData& data, const std::string& path);
 
 // The version history, newest first.
