@@ -92,8 +92,9 @@ struct EditorLauncher {
 // "Tarvendale" with the platform's executable suffix.
 [[nodiscard]] std::string editor_file_name();
 
-// The program that launch_editor starts: the first target/debug or target/release editor found in
-// the executable's folder or its five nearest ancestors, else the bare editor name.
+// The program that launch_editor starts: the first target/debug or target/release editor (an
+// executable regular file) found in the executable's folder or its five nearest ancestors, else
+// the bare editor name.
 [[nodiscard]] std::string find_editor(const std::optional<std::filesystem::path>& executable);
 
 // Starts the editor on the project and ends the hub with code 0 once it has started. Returns
