@@ -9,6 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::optional<std::string> chosen(const QString& path) {
@@ -42,9 +48,17 @@ HubServices native_services(const HubWindow& window) {
             return std::nullopt;
         return std::filesystem::path(path.toStdString());
     };
+    // The window shows no message, so a user who started the hub from a terminal learns there
+    // why nothing happened.
     services.launcher.start_detached = [](const std::string& program, const std::string& argument) {
-        return QProcess::startDetached(QString::fromStdString(program),
-                                       {QString::fromStdString(argument)});
+        QProcess editor;
+        editor.setProgram(QString::fromStdString(program));
+        editor.setArguments({QString::fromStdString(argument)});
+        if (editor.startDetached())
+            return true;
+        std::fprintf(stderr, "Error: the editor %s did not start: %s\n", program.c_str(),
+                     qPrintable(editor.errorString()));
+        return false;
     };
     // The editor has started: the hub ends at once, without tearing the window down.
     services.launcher.exit_process = [](int code) {
@@ -60,12 +74,72 @@ HubServices native_services(const HubWindow& window) {
     return services;
 }
 
+namespace {
+
+// The real faces are about 150 KB each.
+constexpr qint64 font_size_limit = 16 * 1024 * 1024;
+
+void skip_font(const std::filesystem::path& path, const char* why) {
+    std::fprintf(stderr, "Warning: the font file %s is skipped: %s\n", path.string().c_str(), why);
+}
+
+// The bytes of a font file, or nothing. A file that cannot be opened is passed over silently;
+// anything that could block the start or fill the memory (a FIFO, a device, a huge file) is
+// never read, and says so.
+std::optional<QByteArray> read_font_file(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        return std::nullopt;
+    if (!std::filesystem::is_regular_file(status)) {
+        skip_font(path, "it is not a regular file");
+        return std::nullopt;
+    }
+    QFile file(QString::fromStdWString(path.wstring()));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(font_size_limit + 1);
+#else
+    // Checked before the open, so a device is never opened, and again on the open file, so an
+    // entry swapped in between cannot block (O_NONBLOCK) or balloon (fstat and the read limit).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    if (!S_ISREG(info.st_mode)) {
+        skip_font(path, "it is not a regular file");
+        return std::nullopt;
+    }
+    if (info.st_size > font_size_limit) {
+        skip_font(path, "it is larger than 16 MiB");
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        skip_font(path, "it is not a regular file");
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(font_size_limit + 1);
+#endif
+    if (bytes.size() > font_size_limit) {
+        skip_font(path, "it is larger than 16 MiB");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
 void register_fonts(const std::filesystem::path& folder) {
     for (const char* name : {"Poppins-Regular.ttf", "Poppins-Medium.ttf", "Poppins-SemiBold.ttf",
                              "Poppins-Bold.ttf", "Poppins-ExtraBold.ttf"}) {
-        QFile file(QString::fromStdString((folder / name).string()));
-        if (file.open(QIODevice::ReadOnly))
-            QFontDatabase::addApplicationFontFromData(file.readAll());
+        if (const auto bytes = read_font_file(folder / name))
+            QFontDatabase::addApplicationFontFromData(*bytes);
     }
 }
 
@@ -126,9 +200,17 @@ void on_delete_project(const HandlerContext& c, const std::string& path) {
     change_and_push(c.window, c.state, [&](HubData& data) { delete_project(data, path); });
 }
 
+// Creates the project; says on standard error why the file could not be written, as the window
+// shows no message. The editor's start says for itself why it failed.
+void create_and_report(HubData& data, std::string_view name, const EditorLauncher& launcher) {
+    std::string error;
+    if (create_project(data, name, launcher, &error) == CreateResult::WriteFailed)
+        std::fprintf(stderr, "Error: the project file was not written: %s\n", error.c_str());
+}
+
 void on_create_default_project(const HandlerContext& c) {
     change_and_push(c.window, c.state, [&](HubData& data) {
-        create_project(data, "novo_projeto", c.services.launcher);
+        create_and_report(data, "novo_projeto", c.services.launcher);
     });
 }
 
@@ -155,11 +237,12 @@ void on_open_project_file(const HandlerContext& c) {
     launch_editor(*path, c.services.launcher);
 }
 
-// When the editor starts the hub has already ended; otherwise the dialog closes.
+// When the editor starts the hub has already ended; otherwise the dialog closes, and a file that
+// was written is already in the rescanned list.
 void on_create_project(const HandlerContext& c, const std::string& name) {
     {
         const std::lock_guard lock(c.state->mutex);
-        create_project(c.state->data, name, c.services.launcher);
+        create_and_report(c.state->data, name, c.services.launcher);
     }
     change_and_push(c.window, c.state, close_dialog);
 }

@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define NOMINMAX
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -211,12 +217,16 @@ void scan_projects(HubData& data) {
         found.push_back(std::move(entry));
     }
 
-    std::stable_sort(found.begin(), found.end(), [](const ProjectEntry& a, const ProjectEntry& b) {
+    // Ties go by file name: the paths share the folder text, so comparing them compares the
+    // names byte by byte, and the order no longer depends on how the file system lists them.
+    std::sort(found.begin(), found.end(), [](const ProjectEntry& a, const ProjectEntry& b) {
         const int ga = order_group(a);
         const int gb = order_group(b);
         if (ga != gb)
             return ga < gb;
-        return ga != 1 && *a.write_time > *b.write_time;
+        if (ga != 1 && *a.write_time != *b.write_time)
+            return *a.write_time > *b.write_time;
+        return a.path < b.path;
     });
     data.projects = std::move(found);
 }
@@ -277,14 +287,16 @@ std::string project_name_from_input(std::string_view typed) {
 bool is_plain_file_name(std::string_view name) {
     if (name.empty() || name == "." || name == "..")
         return false;
-    if (!is_valid_utf8(name))
-        return false;
-    for (const char c : name) {
-        if (c == '/' || c == '\\' || c == '\0')
+    for (std::size_t i = 0; i < name.size();) {
+        const auto cp = decode_utf8(name, i);
+        if (!cp || *cp == '/' || *cp == '\\')
+            return false;
+        // Control characters (line breaks, tabs, escapes) break shell lines and the editor's
+        // script text, whatever the file system allows.
+        if (*cp < 0x20 || (*cp >= 0x7F && *cp <= 0x9F))
             return false;
 #ifdef _WIN32
-        if (static_cast<unsigned char>(c) < 32 ||
-            std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+        if (std::u32string_view(U"<>:\"|?*").find(*cp) != std::u32string_view::npos)
             return false;
 #endif
     }
@@ -309,8 +321,32 @@ std::string project_file_bytes(std::string_view name) {
     return file.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+namespace {
+
+// Create-new mode: the open fails when anything already has the name, so a file, folder or link
+// that appears after the name was chosen is never written through or replaced.
+std::FILE* create_new_file(const fs::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wbx");
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+// Removes the directory entry itself in one call: a link goes, never what it points to, and a
+// folder, even one put in place of a file just now, is refused.
+bool remove_entry_itself(const fs::path& path) {
+#ifdef _WIN32
+    return DeleteFileW(path.c_str()) != 0;
+#else
+    return ::unlink(path.c_str()) == 0;
+#endif
+}
+
+} // namespace
+
 CreateResult write_project_file(const HubData& data, std::string_view typed_name,
-                                std::string* path_out) {
+                                std::string* path_out, std::string* error_out) {
     const std::string name = project_name_from_input(typed_name);
     if (!is_plain_file_name(name))
         return CreateResult::InvalidName;
@@ -318,25 +354,27 @@ CreateResult write_project_file(const HubData& data, std::string_view typed_name
     if (path_out)
         *path_out = path_text(path);
 
-        // "x" opens exclusively: an existing file, folder or link is never written through.
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"wbx");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-#endif
+    const auto failed = [&](int error) {
+        if (error_out)
+            *error_out = path_text(path) + ": " + std::strerror(error);
+        return CreateResult::WriteFailed;
+    };
+    std::FILE* file = create_new_file(path);
     if (!file) {
+        const int error = errno;
         std::error_code ec;
-        return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec
-                   ? CreateResult::Exists
-                   : CreateResult::WriteFailed;
+        if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec)
+            return CreateResult::Exists;
+        return failed(error);
     }
     const std::string bytes = project_file_bytes(name);
+    errno = 0;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
+    const bool closed = std::fclose(file) == 0; // a full disk may show only here
     if (!written || !closed) {
-        std::error_code ec;
-        fs::remove(path, ec); // the half-written file is ours alone
-        return CreateResult::WriteFailed;
+        const int error = errno != 0 ? errno : EIO;
+        remove_entry_itself(path); // the half-written file is ours alone
+        return failed(error);
     }
     return CreateResult::Created;
 }
@@ -349,14 +387,30 @@ std::string editor_file_name() {
 #endif
 }
 
+namespace {
+
+// A regular file (a link is followed) that this process may run; a folder or a file without
+// execute permission of the editor's name would only make the start fail.
+bool is_executable_file(const fs::path& path) {
+#ifdef _WIN32
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+#else
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+#endif
+}
+
+} // namespace
+
 std::string find_editor(const std::optional<fs::path>& executable) {
     const std::string editor = editor_file_name();
     fs::path folder = executable ? executable->parent_path() : fs::path();
     for (int probed = 0; probed < 6; ++probed) {
         for (const char* sub : {"target/debug", "target/release"}) {
             const fs::path candidate = folder / sub / editor;
-            std::error_code ec;
-            if (fs::exists(candidate, ec))
+            if (is_executable_file(candidate))
                 return path_text(candidate);
         }
         if (folder.empty())
@@ -379,22 +433,20 @@ bool launch_editor(const std::string& project_path, const EditorLauncher& launch
     return true;
 }
 
-void create_project(const HubData& data, std::string_view typed_name,
-                    const EditorLauncher& launcher) {
+CreateResult create_project(HubData& data, std::string_view typed_name,
+                            const EditorLauncher& launcher, std::string* error_out) {
     std::string path;
-    if (write_project_file(data, typed_name, &path) == CreateResult::Created)
-        launch_editor(path, launcher);
+    const CreateResult result = write_project_file(data, typed_name, &path, error_out);
+    if (result == CreateResult::Created && !launch_editor(path, launcher))
+        scan_projects(data);
+    return result;
 }
 
 void delete_project(HubData& data, const std::string& path) {
     const bool listed = std::any_of(data.projects.begin(), data.projects.end(),
                                     [&](const ProjectEntry& entry) { return entry.path == path; });
-    if (listed) {
-        const fs::path target = path_from_text(path);
-        std::error_code ec;
-        if (!fs::is_directory(target, ec) && !ec)
-            fs::remove(target, ec);
-    }
+    if (listed)
+        remove_entry_itself(path_from_text(path)); // a failure leaves the entry, listed again
     scan_projects(data);
 }
 

@@ -92,8 +92,9 @@ struct EditorLauncher {
 // "Tarvendale" with the platform's executable suffix.
 [[nodiscard]] std::string editor_file_name();
 
-// The program that launch_editor starts: the first target/debug or target/release editor found in
-// the executable's folder or its five nearest ancestors, else the bare editor name.
+// The program that launch_editor starts: the first target/debug or target/release editor (an
+// executable regular file) found in the executable's folder or its five nearest ancestors, else
+// the bare editor name.
 [[nodiscard]] std::string find_editor(const std::optional<std::filesystem::path>& executable);
 
 // Starts the editor on the project and ends the hub with code 0 once it has started. Returns
@@ -102,16 +103,19 @@ bool launch_editor(const std::string& project_path, const EditorLauncher& launch
 
 enum class CreateResult { Created, Exists, InvalidName, WriteFailed };
 
-// Writes the new project file, exclusively: an existing file or folder is never touched.
+// Writes the new project file, exclusively: an existing file or folder is never touched. On a
+// failed write, error_out receives the path and the system's reason.
 CreateResult write_project_file(const HubData& data, std::string_view typed_name,
-                                std::string* path_out = nullptr);
+                                std::string* path_out = nullptr, std::string* error_out = nullptr);
 
 // Writes the project file and starts the editor on it. Starts nothing when the file was not
-// written.
-void create_project(const HubData& data, std::string_view typed_name,
-                    const EditorLauncher& launcher);
+// written. When the editor does not start the hub goes on, so the folder is rescanned and the
+// new project is listed.
+CreateResult create_project(HubData& data, std::string_view typed_name,
+                            const EditorLauncher& launcher, std::string* error_out = nullptr);
 
-// Removes the file if the last scan listed it and it is not a folder, then rescans.
+// Removes the entry if the last scan listed it, then rescans. A link is removed itself, never
+// its target; a folder is never removed.
 void delete_project(HubData& data, const std::string& path);
 
 // The version history, newest first.

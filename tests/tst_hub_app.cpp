@@ -8,9 +8,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
+#include <map>
 #include <mutex>
 
 namespace fs = std::filesystem;
@@ -32,6 +35,7 @@ struct Hub {
     SharedHubData state;
     std::vector<std::pair<std::string, std::string>> started;
     std::vector<int> exits;
+    bool editor_starts = true;
     std::deque<std::optional<std::string>> folder_choices, file_choices;
 
     // prepare() fills the working directory before the first scan.
@@ -57,7 +61,7 @@ struct Hub {
         s.launcher.executable_path = [this] { return root / "bin" / "tarvendale-hub"; };
         s.launcher.start_detached = [this](const std::string& program, const std::string& arg) {
             started.emplace_back(program, arg);
-            return true;
+            return editor_starts;
         };
         s.launcher.exit_process = [this](int code) { exits.push_back(code); };
         s.choose_folder = [this] { return take(folder_choices); };
@@ -381,8 +385,122 @@ private slots:
         EditorLauncher launcher = native_services(*hub.window).launcher;
         launcher.executable_path = [&] { return hub.root / "tarvendale-hub"; };
         launcher.exit_process = [&](int code) { hub.exits.push_back(code); };
-        QVERIFY(!launch_editor("./x.tarv", launcher));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(hub.root.native()));
+        bool started = true;
+        const std::string error =
+            standard_error_of([&] { started = launch_editor("./x.tarv", launcher); });
+        qputenv("PATH", path);
+        QVERIFY(!started);
         QVERIFY(hub.exits.empty());
+        // One line that names the program and says why it did not start.
+        QVERIFY2(error.starts_with("Error: ") &&
+                     error.find(editor_file_name()) != std::string::npos,
+                 error.c_str());
+        QCOMPARE(std::count(error.begin(), error.end(), '\n'), 1);
+        QVERIFY(error.ends_with('\n'));
+    }
+
+    // The hub goes on, so what it wrote must be in the list it shows; standard error says why
+    // the editor did not start or the file was not written.
+    void creating_without_a_started_editor_shows_the_result_data() {
+        QTest::addColumn<QString>("callback");
+        QTest::addColumn<std::string>("folder");
+        QTest::addColumn<std::string>("file");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("the editor does not start")
+            << QStringLiteral("createProject") << std::string(".") << std::string("Cena.tarv")
+            << true;
+        QTest::newRow("the default project, the editor does not start")
+            << QStringLiteral("createDefaultProject") << std::string(".")
+            << std::string("novo_projeto.tarv") << true;
+        QTest::newRow("no such projects folder")
+            << QStringLiteral("createProject") << std::string("missing") << std::string("Cena.tarv")
+            << false;
+    }
+    void creating_without_a_started_editor_shows_the_result() {
+        QFETCH(QString, callback);
+        QFETCH(std::string, folder);
+        QFETCH(std::string, file);
+        QFETCH(bool, written);
+        Hub hub(two_projects);
+        hub.editor_starts = false;
+        hub.folder_choices.push_back(folder);
+        hub.raise("chooseProjectsFolder");
+        hub.mark_pushed_values();
+
+        const std::string error = standard_error_of([&] {
+            if (callback == "createProject")
+                hub.raise("createProject", QStringLiteral(" Cena "));
+            else
+                hub.raise("createDefaultProject");
+        });
+
+        QVERIFY(hub.pushed());
+        QVERIFY(hub.exits.empty());
+        const QString path = QString::fromStdString(folder + "/" + file);
+        if (written) {
+            QCOMPARE(hub.started.size(), std::size_t(1));
+            QCOMPARE(hub.column("projectModel", "path").first(), path);
+            QCOMPARE(hub.model("projectModel")->rowCount(), 4);
+            // Here the recorded start fails without a reason; the real one says it.
+            QCOMPARE(error, std::string());
+        } else {
+            QVERIFY(hub.started.empty());
+            QVERIFY2(error.starts_with("Error: ") &&
+                         error.find(path.toStdString()) != std::string::npos,
+                     error.c_str());
+            QCOMPARE(std::count(error.begin(), error.end(), '\n'), 1);
+        }
+    }
+
+    // The hub must neither hang on a font file nor read an endless or huge one whole; what it
+    // passes over that is there says so in one line, a missing file says nothing.
+    void skips_font_files_it_must_not_read_data() {
+        QTest::addColumn<std::string>("kind");
+        QTest::addColumn<bool>("says_so");
+        QTest::newRow("missing") << std::string("missing") << false;
+        QTest::newRow("a link to nowhere") << std::string("dangling") << false;
+        QTest::newRow("a FIFO") << std::string("fifo") << true;
+        QTest::newRow("a link to an endless device") << std::string("zero") << true;
+        QTest::newRow("a folder") << std::string("folder") << true;
+        QTest::newRow("one byte over 16 MiB") << std::string("over") << true;
+        QTest::newRow("a sparse 3 GB file") << std::string("sparse") << true;
+        QTest::newRow("exactly 16 MiB, read") << std::string("limit") << false;
+    }
+    void skips_font_files_it_must_not_read() {
+        QFETCH(std::string, kind);
+        QFETCH(bool, says_so);
+        QTemporaryDir dir;
+        const fs::path folder(dir.path().toStdString());
+        const fs::path font = folder / "Poppins-Medium.ttf";
+        constexpr std::uintmax_t limit = 16 * 1024 * 1024;
+        if (kind == "dangling")
+            fs::create_symlink(folder / "nowhere", font);
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(font.c_str(), 0600), 0);
+        if (kind == "zero")
+            fs::create_symlink("/dev/zero", font);
+        if (kind == "folder")
+            fs::create_directory(font);
+        const std::map<std::string, std::uintmax_t> sizes{
+            {"over", limit + 1}, {"sparse", std::uintmax_t(3) << 30}, {"limit", limit}};
+        if (const auto size = sizes.find(kind); size != sizes.end()) {
+            write_file(font, "");
+            fs::resize_file(font, size->second);
+        }
+        const QStringList before = QFontDatabase::families();
+
+        const std::string error = standard_error_of([&] { register_fonts(folder); });
+
+        QCOMPARE(QFontDatabase::families(), before);
+        if (says_so) {
+            QVERIFY2(error.find(font.native()) != std::string::npos, error.c_str());
+            QCOMPARE(std::count(error.begin(), error.end(), '\n'), 1);
+            QVERIFY(error.ends_with('\n'));
+        } else {
+            QCOMPARE(error, std::string());
+        }
     }
 
     void registers_the_fonts_it_can_read() {
@@ -403,9 +521,28 @@ private slots:
         QCOMPARE(QFontDatabase::styles("Poppins"), QStringList{"Bold"});
     }
 
+    void a_window_that_cannot_be_created_ends_with_an_error_data() {
+        QTest::addColumn<bool>("error_pipe_closed");
+        QTest::newRow("standard error read") << false;
+        QTest::newRow("standard error a pipe closed at the far end") << true;
+    }
     void a_window_that_cannot_be_created_ends_with_an_error() {
+        QFETCH(bool, error_pipe_closed);
         QTemporaryDir dir;
         QProcess hub;
+        if (error_pipe_closed) {
+            // The default action for SIGPIPE, as a shell would give it, and a pipe whose reader
+            // is gone as standard error.
+            hub.setChildProcessModifier([] {
+                std::signal(SIGPIPE, SIG_DFL);
+                int ends[2];
+                if (::pipe(ends) == 0) {
+                    ::close(ends[0]);
+                    ::dup2(ends[1], 2);
+                    ::close(ends[1]);
+                }
+            });
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("DISPLAY");
         environment.remove("WAYLAND_DISPLAY");
@@ -416,9 +553,11 @@ private slots:
         QVERIFY(hub.waitForFinished(60000));
         QCOMPARE(hub.exitStatus(), QProcess::NormalExit);
         QCOMPARE(hub.exitCode(), 1);
-        const QByteArray error = hub.readAllStandardError();
-        QVERIFY2(error.startsWith("Error: "), error.constData());
-        QVERIFY(error.endsWith('\n'));
+        if (!error_pipe_closed) {
+            const QByteArray error = hub.readAllStandardError();
+            QVERIFY2(error.startsWith("Error: "), error.constData());
+            QVERIFY(error.endsWith('\n'));
+        }
         QVERIFY(QDir(dir.path()).isEmpty()); // and wrote nothing
     }
 

@@ -13,7 +13,7 @@ using namespace fixture;
 
 namespace {
 
-enum class Kind { File, Folder, DanglingLink, LinkToFile, LinkLoop, Sparse };
+enum class Kind { File, Folder, DanglingLink, LinkToFile, LinkToFolder, LinkLoop, Sparse };
 
 // One entry to create in the projects folder. A time of no_time leaves the entry's own time.
 constexpr std::int64_t no_time = std::numeric_limits<std::int64_t>::min();
@@ -57,6 +57,13 @@ void make_entry(const fs::path& folder, const Make& make) {
         fs::create_symlink(target, path);
         return;
     }
+    case Kind::LinkToFolder: {
+        const fs::path target = folder.parent_path() / (folder.filename().native() + "-folder");
+        fs::create_directory(target);
+        write_file(target / "inside.tarv", "kept");
+        fs::create_symlink(target, path);
+        return;
+    }
     case Kind::Sparse: {
         write_file(path, "");
         fs::resize_file(path, make.size);
@@ -79,6 +86,11 @@ std::vector<std::string> file_names(const std::vector<ProjectEntry>& projects) {
     for (const ProjectEntry& entry : projects)
         names.push_back(fs::path(entry.path).filename().native());
     return names;
+}
+
+void make_executable(const fs::path& path) {
+    write_file(path, "#!/bin/sh\n");
+    fs::permissions(path, fs::perms::owner_all);
 }
 
 // Records what launch_editor asks of the process instead of doing it.
@@ -237,6 +249,18 @@ private slots:
                                  {"🎬.tarv", Kind::File, t_2024_12_15_0900}}
             << std::vector<Listed>{{"🎬.tarv", "15/12/2024 09:00", 0},
                                    {"animação.tarv", "31/01/2020 10:00", 0}};
+        // Created out of order: equal times must not leave the file system's listing order.
+        QTest::newRow("equal times by file name, in byte order")
+            << std::vector<Make>{{"b.tarv", Kind::File, t_2022_06_01_1200},
+                                 {"a.tarv", Kind::File, t_2022_06_01_1200},
+                                 {"a.b.tarv", Kind::File, t_2022_06_01_1200},
+                                 {"B.tarv", Kind::File, t_2022_06_01_1200},
+                                 {"á.tarv", Kind::File, t_2022_06_01_1200},
+                                 {"z.tarv", Kind::File, t_2020_01_31_1000}}
+            << std::vector<Listed>{
+                   {"B.tarv", "01/06/2022 12:00", 0}, {"a.b.tarv", "01/06/2022 12:00", 0},
+                   {"a.tarv", "01/06/2022 12:00", 0}, {"b.tarv", "01/06/2022 12:00", 0},
+                   {"á.tarv", "01/06/2022 12:00", 0}, {"z.tarv", "31/01/2020 10:00", 0}};
         QTest::newRow("empty folder") << std::vector<Make>{} << std::vector<Listed>{};
     }
     void scans_a_folder() {
@@ -265,28 +289,23 @@ private slots:
         fs::remove_all(folder); // QTemporaryDir cannot remove names that are not UTF-8
     }
 
-    // Entries that compare equal keep the order in which the folder listing returned them.
-    void keeps_the_listing_order_for_ties() {
+    // Entries that compare equal, in each of the three groups, are ordered by file name, so the
+    // list is the same on every file system whatever order its listing returns.
+    void orders_ties_by_file_name() {
         QTemporaryDir dir;
         const fs::path folder(dir.path().toStdString());
-        for (const char* name : {"m1.tarv", "m2.tarv", "m3.tarv", "m4.tarv", "m5.tarv"})
+        for (const char* name : {"m3.tarv", "m5.tarv", "m1.tarv", "m4.tarv", "m2.tarv"})
             make_entry(folder, {name, Kind::File, t_2022_06_01_1200, 0, 5});
-        for (const char* name : {"u1.tarv", "u2.tarv", "u3.tarv"})
+        for (const char* name : {"u2.tarv", "u3.tarv", "u1.tarv"})
             make_entry(folder, {name, Kind::DanglingLink});
-        for (const char* name : {"p1.tarv", "p2.tarv", "p3.tarv"})
+        make_entry(folder, {"u0.tarv", Kind::LinkLoop});
+        for (const char* name : {"p3.tarv", "p1.tarv", "p2.tarv"})
             make_entry(folder, {name, Kind::File, t_1969_07_20_2017});
 
-        std::vector<std::string> listing;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == ".tarv")
-                listing.push_back(entry.path().filename().native());
-        std::vector<std::string> expected;
-        for (const char group : {'m', 'u', 'p'})
-            for (const std::string& name : listing)
-                if (name.front() == group)
-                    expected.push_back(name);
-
-        QCOMPARE(file_names(scan(folder.native())), expected);
+        QCOMPARE(file_names(scan(folder.native())),
+                 (std::vector<std::string>{"m1.tarv", "m2.tarv", "m3.tarv", "m4.tarv", "m5.tarv",
+                                           "u0.tarv", "u1.tarv", "u2.tarv", "u3.tarv", "p1.tarv",
+                                           "p2.tarv", "p3.tarv"}));
     }
 
     void lists_nothing_for_a_folder_it_cannot_read_data() {
@@ -303,7 +322,7 @@ private slots:
         QFETCH(std::string, folder);
         QFETCH(bool, needs_permissions);
         if (needs_permissions && permissions_are_ignored())
-            QSKIP("permission bits do not stop this user");
+            return run_current_row_as_nobody();
         QTemporaryDir dir;
         const fs::path root(dir.path().toStdString());
         make_entry(root, {"file.tarv"});
@@ -380,41 +399,52 @@ private slots:
     void creates_a_project_data() {
         QTest::addColumn<std::string>("typed");
         QTest::addColumn<std::string>("name");
+        QTest::addColumn<bool>("editor_starts");
         QTest::newRow("blanks around")
-            << std::string("  Minha Cena  ") << std::string("Minha Cena");
-        QTest::newRow("empty") << std::string("") << std::string("projeto");
-        QTest::newRow("blanks only") << std::string("   ") << std::string("projeto");
+            << std::string("  Minha Cena  ") << std::string("Minha Cena") << true;
+        QTest::newRow("empty") << std::string("") << std::string("projeto") << true;
+        QTest::newRow("blanks only") << std::string("   ") << std::string("projeto") << true;
         QTest::newRow("line breaks and tabs")
-            << std::string("\t\r\n Cena \n") << std::string("Cena");
+            << std::string("\t\r\n Cena \n") << std::string("Cena") << true;
         QTest::newRow("Unicode white space")
-            << std::string("\u3000\u00a0Cena\u2003\u0085") << std::string("Cena");
+            << std::string("\u3000\u00a0Cena\u2003\u0085") << std::string("Cena") << true;
         QTest::newRow("Unicode white space only")
-            << std::string("\u00a0\u2028") << std::string("projeto");
-        QTest::newRow("inner blanks kept") << std::string("a  b") << std::string("a  b");
+            << std::string("\u00a0\u2028") << std::string("projeto") << true;
+        QTest::newRow("inner blanks kept") << std::string("a  b") << std::string("a  b") << true;
         QTest::newRow("zero width space is no white space")
-            << std::string("\u200bz") << std::string("\u200bz");
+            << std::string("\u200bz") << std::string("\u200bz") << true;
         QTest::newRow("quotes and emoji")
-            << std::string(" Diz \"oi\" 🎬 ") << std::string("Diz \"oi\" 🎬");
-        QTest::newRow("a dot inside") << std::string("v1.2") << std::string("v1.2");
+            << std::string(" Diz \"oi\" 🎬 ") << std::string("Diz \"oi\" 🎬") << true;
+        QTest::newRow("a dot inside") << std::string("v1.2") << std::string("v1.2") << true;
+        QTest::newRow("the editor does not start")
+            << std::string(" Cena ") << std::string("Cena") << false;
     }
     void creates_a_project() {
         QFETCH(std::string, typed);
         QFETCH(std::string, name);
+        QFETCH(bool, editor_starts);
         QTemporaryDir dir;
         const fs::path root(dir.path().toStdString());
         HubData data;
         data.projects_folder = root.native();
         RecordedLaunch launch;
+        launch.start_succeeds = editor_starts;
 
-        create_project(data, typed, launch.launcher());
+        QCOMPARE(create_project(data, typed, launch.launcher()), CreateResult::Created);
 
         const std::string file_name = name + ".tarv";
         QCOMPARE(names_in(root), std::vector<std::string>{file_name});
         QCOMPARE(read_file(root / file_name), project_file_bytes(name));
         QCOMPARE(launch.started.size(), std::size_t(1));
         QCOMPARE(launch.started[0].second, (root / file_name).native());
-        QCOMPARE(launch.exits, std::vector<int>{0});
-        QVERIFY(data.projects.empty()); // creating does not rescan
+        if (editor_starts) {
+            QCOMPARE(launch.exits, std::vector<int>{0});
+            QVERIFY(data.projects.empty()); // the hub ends: no rescan
+        } else {
+            // The hub goes on, so the new project must be in the list it shows.
+            QVERIFY(launch.exits.empty());
+            QCOMPARE(file_names(data.projects), std::vector<std::string>{file_name});
+        }
     }
 
     void writes_nothing_for_a_name_that_is_no_plain_file_name_data() {
@@ -429,6 +459,19 @@ private slots:
         QTest::newRow("a trailing slash") << std::string("sub/");
         QTest::newRow("a NUL") << std::string("a\0b", 3);
         QTest::newRow("not UTF-8") << std::string("a\xff");
+        QTest::newRow("a tab inside") << std::string("a\tb");
+        QTest::newRow("a line feed inside") << std::string("a\nb");
+        QTest::newRow("a carriage return inside") << std::string(" a\rb ");
+        QTest::newRow("an escape") << std::string("\x1b[31mred");
+        QTest::newRow("U+0001") << std::string("a\x01");
+        QTest::newRow("U+001F") << std::string("\x1f"
+                                               "a");
+        QTest::newRow("delete") << std::string("a\x7f");
+        QTest::newRow("U+0080") << std::string("a\u0080");
+        QTest::newRow("next line inside") << std::string("a\u0085b");
+        QTest::newRow("U+009B, a terminal's control sequence") << std::string("\u009b"
+                                                                              "2J");
+        QTest::newRow("U+009F") << std::string("a\u009f");
     }
     void writes_nothing_for_a_name_that_is_no_plain_file_name() {
         QFETCH(std::string, typed);
@@ -502,7 +545,7 @@ private slots:
         QFETCH(std::string, folder);
         QFETCH(bool, needs_permissions);
         if (needs_permissions && permissions_are_ignored())
-            QSKIP("permission bits do not stop this user");
+            return run_current_row_as_nobody();
         QTemporaryDir dir;
         const fs::path root(dir.path().toStdString());
         write_file(root / "file", "");
@@ -513,10 +556,14 @@ private slots:
         RecordedLaunch launch;
 
         QCOMPARE(write_project_file(data, "Cena"), CreateResult::WriteFailed);
-        create_project(data, "Cena", launch.launcher());
+        std::string error;
+        QCOMPARE(create_project(data, "Cena", launch.launcher(), &error),
+                 CreateResult::WriteFailed);
 
         QVERIFY(launch.started.empty());
         QVERIFY(launch.exits.empty());
+        const std::string path = (root / folder / "Cena.tarv").native();
+        QVERIFY2(error.starts_with(path + ": ") && error.size() > path.size() + 2, error.c_str());
         QCOMPARE(names_in(root), (std::vector<std::string>{"file", "read-only"}));
         fs::permissions(root / "read-only", fs::perms::owner_all);
     }
@@ -543,6 +590,15 @@ private slots:
             << std::vector<std::string>{"a/target/debug"} << std::string();
         QTest::newRow("not in target itself")
             << std::vector<std::string>{"a/b/c/d/e/f/hub"} << std::string();
+        QTest::newRow("a folder of that name skipped")
+            << std::vector<std::string>{"folder:a/b/c/target/debug", "a/b/c/target/release"}
+            << std::string("a/b/c/target/release");
+        QTest::newRow("a file that is not executable skipped")
+            << std::vector<std::string>{"plain:" + hub + "target/debug", "a/b/target/debug"}
+            << std::string("a/b/target/debug");
+        QTest::newRow("only bad candidates")
+            << std::vector<std::string>{"plain:a/b/c/target/debug", "folder:a/b/c/target/release"}
+            << std::string();
     }
     void probes_for_the_editor() {
         QFETCH(std::vector<std::string>, editors);
@@ -551,9 +607,18 @@ private slots:
         const fs::path root(dir.path().toStdString());
         fs::create_directories(root / "a/b/c/d/e/f/hub");
         write_file(root / "a/b/c/d/e/f/hub/tarvendale-hub", "");
-        for (const std::string& folder : editors) {
+        // "folder:" places a folder of the editor's name, "plain:" a file without execute bits.
+        for (std::string folder : editors) {
+            const std::string kind = folder.substr(0, folder.find(':') + 1);
+            folder.erase(0, kind.size());
+            const fs::path candidate = root / folder / editor_file_name();
             fs::create_directories(root / folder);
-            write_file(root / folder / editor_file_name(), "");
+            if (kind == "folder:")
+                fs::create_directory(candidate);
+            else if (kind == "plain:")
+                write_file(candidate, "#!/bin/sh\n");
+            else
+                make_executable(candidate);
         }
         const std::string expected =
             found.empty() ? editor_file_name() : (root / found / editor_file_name()).native();
@@ -566,7 +631,7 @@ private slots:
         fs::create_directories(root / "bin");
         fs::create_directories(root / "target/debug");
         fs::create_directories(root / "target/release");
-        write_file(root / "real-editor", "");
+        make_executable(root / "real-editor");
         fs::create_symlink(root / "nowhere", root / "target/debug" / editor_file_name());
         fs::create_symlink(root / "real-editor", root / "target/release" / editor_file_name());
         QCOMPARE(find_editor(root / "bin/hub"),
@@ -578,7 +643,7 @@ private slots:
         QTemporaryDir dir;
         const fs::path root(dir.path().toStdString());
         fs::create_directories(root / "target/release");
-        write_file(root / "target/release" / editor_file_name(), "");
+        make_executable(root / "target/release" / editor_file_name());
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
         const std::string program = find_editor(std::nullopt);
@@ -647,6 +712,57 @@ private slots:
         fs::remove(root / "new.tarv");
         delete_project(data, (root / "new.tarv").native());
         QCOMPARE(data.projects.size(), std::size_t(2));
+    }
+
+    // What the scan listed is removed as the entry itself: a link goes, never what it points
+    // to, and a folder, listed or swapped in after the scan, stays with everything in it.
+    void deletes_the_entry_itself_data() {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("at_delete");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a link to nowhere") << int(Kind::DanglingLink) << -1 << true;
+        QTest::newRow("a link loop") << int(Kind::LinkLoop) << -1 << true;
+        QTest::newRow("a link to a file") << int(Kind::LinkToFile) << -1 << true;
+        QTest::newRow("a link to a folder") << int(Kind::LinkToFolder) << -1 << true;
+        QTest::newRow("a folder") << int(Kind::Folder) << -1 << false;
+        QTest::newRow("a file swapped for a folder")
+            << int(Kind::File) << int(Kind::Folder) << false;
+        QTest::newRow("a file swapped for a link to a folder")
+            << int(Kind::File) << int(Kind::LinkToFolder) << true;
+    }
+    void deletes_the_entry_itself() {
+        QFETCH(int, listed);
+        QFETCH(int, at_delete);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const fs::path root = fs::path(dir.path().toStdString()) / "projects";
+        fs::create_directory(root);
+        const fs::path path = root / "x.tarv";
+        make_entry(root, {"x.tarv", Kind(listed), t_2022_06_01_1200, 4});
+        make_entry(root, {"kept.tarv", Kind::File, t_2020_01_31_1000});
+        HubData data;
+        data.projects_folder = root.native();
+        scan_projects(data);
+        QCOMPARE(data.projects.size(), std::size_t(2));
+        if (at_delete >= 0) {
+            fs::remove(path);
+            make_entry(root, {"x.tarv", Kind(at_delete)});
+        }
+
+        delete_project(data, path.native());
+
+        const bool folder = Kind(listed) == Kind::Folder || Kind(at_delete) == Kind::Folder;
+        using Names = std::vector<std::string>;
+        QCOMPARE(names_in(root), (removed ? Names{"kept.tarv"} : Names{"kept.tarv", "x.tarv"}));
+        if (folder)
+            QCOMPARE(names_in(path), std::vector<std::string>{"inside.tarv"});
+        if (Kind(listed) == Kind::LinkToFile)
+            QCOMPARE(read_file(root.parent_path() / "projects-target"), std::string(4, 'y'));
+        if (Kind(listed) == Kind::LinkToFolder || Kind(at_delete) == Kind::LinkToFolder)
+            QCOMPARE(read_file(root.parent_path() / "projects-folder" / "inside.tarv"),
+                     std::string("kept"));
+        QCOMPARE(file_names(data.projects),
+                 (removed ? Names{"kept.tarv"} : Names{"x.tarv", "kept.tarv"}));
     }
 
     void builds_project_rows_data() {
