@@ -27,6 +27,5 @@ struct InstallContext {
 // The worker's body: the download steps, the install phase and the end, each posted.
 void install_worker(const InstallContext& context, const PostToUi& post, InstallTiming timing);
 
-// Marks the version downloading, pushes, and starts a detached
-// worker.
+// Marks the version downloading, pushes, and starts a detached worker for it.
 void start_install(const InstallContext& context, const PostToUi& post, InstallTiming timing);

@@ -71,7 +71,7 @@ Rectangle {
                 width: 300
                 height: 32
                 folderForm: true
-                icon: Qt.resolvedUrl("../images/folder-icon.svg")
+                icon: "qrc:/Hub/ui/images/folder-icon.svg"
                 text: root.installFolder
                 onClicked: root.chooseInstallFolder()
             }

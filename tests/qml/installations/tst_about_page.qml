@@ -51,7 +51,7 @@ TestCase {
         return page
     }
 
-    // Layouts place their cells when the scene is polished; wait for that, not for a clock.
+    // A Column places its children when the scene is polished; wait for that, not for a clock.
     function settle(page) {
         const column = findChild(page, "AboutColumn")
         tryVerify(() => !isPolishScheduled(column), 5000)
