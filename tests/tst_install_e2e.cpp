@@ -2,6 +2,7 @@
 // event-loop poster and the real worker timing: the user clicks, the cards follow.
 #include "hub_app.h"
 #include "quick_items.h"
+#include "user_clicks.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <algorithm>
 
 namespace {
 
@@ -127,7 +126,7 @@ private slots:
         QQuickWindow* w = window_->quick_window();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        click(nav_entry(QStringLiteral("Instalações")));
+        user_click(nav_entry(QStringLiteral("Instalações")));
         QTRY_COMPARE(items_named(root(), QStringLiteral("VersionCard")).size(), 9);
     }
 
@@ -155,7 +154,7 @@ private slots:
         };
         connect(&window_->version_model(), &QAbstractItemModel::dataChanged, this, snap);
 
-        click(item_named(card, QStringLiteral("InstallButton")));
+        user_click(item_named(card, QStringLiteral("InstallButton")));
         QTRY_COMPARE_WITH_TIMEOUT(view_of(card).action, QStringLiteral("UninstallButton"), 20000);
 
         QList<CardView> expected;
@@ -178,14 +177,14 @@ private slots:
         QVERIFY(item_named(root(), dot));
         for (QQuickItem* card : items_named(root(), QStringLiteral("VersionCard")))
             if (QQuickItem* button = item_named(card, QStringLiteral("InstallButton")))
-                click(button);
+                user_click(button);
         QTRY_VERIFY_WITH_TIMEOUT(!item_named(root(), dot), 20000);
         QCOMPARE(window_->quick_window()->property("hasUninstalledVersions").toBool(), false);
         for (QQuickItem* card : items_named(root(), QStringLiteral("VersionCard")))
             QCOMPARE(view_of(card).action, QStringLiteral("UninstallButton"));
 
         QQuickItem* card = card_of(QStringLiteral("12.1"));
-        click(item_named(card, QStringLiteral("UninstallButton")));
+        user_click(item_named(card, QStringLiteral("UninstallButton")));
         QTRY_VERIFY_WITH_TIMEOUT(item_named(root(), dot), 20000);
         QCOMPARE(view_of(card).action, QStringLiteral("InstallButton"));
         QCOMPARE(window_->quick_window()->property("hasUninstalledVersions").toBool(), true);
@@ -216,7 +215,7 @@ private slots:
             head + QList<Node>{text("Instalar"), Node{QAccessible::Graphic, {}}};
         QCOMPARE(nodes_of(window_->quick_window(), card), idle);
 
-        click(item_named(card, QStringLiteral("InstallButton")));
+        user_click(item_named(card, QStringLiteral("InstallButton")));
         QTRY_VERIFY(item_named(card, QStringLiteral("ProgressPercentLabel")));
         const QList<Node> downloading = nodes_of(window_->quick_window(), card);
         QCOMPARE(downloading.mid(0, head.size()), head);
@@ -248,33 +247,6 @@ private:
     bool no_install_running() const {
         const std::lock_guard lock(state_->mutex);
         return state_->data.install_states.empty();
-    }
-
-    // Scrolls the item into the list's view, then clicks its centre as a user would.
-    void click(QQuickItem* item) {
-        QVERIFY(item);
-        for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
-            if (!up->inherits("QQuickFlickable"))
-                continue;
-            QQuickItem* content = up->property("contentItem").value<QQuickItem*>();
-            const QRectF box =
-                item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-            const qreal top = up->property("contentY").toReal();
-            if (box.top() < top || box.bottom() > top + up->height()) {
-                const qreal most =
-                    std::max(0.0, up->property("contentHeight").toReal() - up->height());
-                up->setProperty("contentY",
-                                std::clamp(box.center().y() - up->height() / 2, 0.0, most));
-            }
-            // A press on a list that is still moving only stops it and reaches no card.
-            QTRY_VERIFY(!up->property("moving").toBool());
-            break;
-        }
-        QQuickWindow* w = window_->quick_window();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QVERIFY(QRectF(0, 0, w->width(), w->height()).contains(centre));
-        QTest::mouseMove(w, centre.toPoint());
-        QTest::mouseClick(w, Qt::LeftButton, {}, centre.toPoint());
     }
 
     QTemporaryDir home_;

@@ -3,6 +3,7 @@
 // performed. Every click is a mouse event on the window at the centre of the element.
 #include "hub_app.h"
 #include "quick_items.h"
+#include "user_clicks.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -91,12 +92,6 @@ class TestProjectsEndToEnd : public QObject {
         return names;
     }
 
-    void click(QQuickItem* item) {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
-    }
-
     void type(const QString& text) {
         for (const QChar c : text)
             QTest::keyClick(window(), c.toLatin1());
@@ -135,10 +130,10 @@ class TestProjectsEndToEnd : public QObject {
     }
 
     void open_dialog_and_type(const QString& name) {
-        click(find("NewProjectButton"));
+        user_click(find("NewProjectButton"));
         QVERIFY(find("NewProjectDialog"));
         if (!name.isEmpty()) {
-            click(find("NameInput"));
+            user_click(find("NameInput"));
             type(name);
         }
     }
@@ -170,7 +165,7 @@ private slots:
         open_dialog_and_type(QStringLiteral("  Minha Cena  "));
         QCOMPARE(find("ProjectsPage")->property("newProjectName").toString(),
                  QStringLiteral("  Minha Cena  "));
-        click(find("CreateButton"));
+        user_click(find("CreateButton"));
 
         const fs::path created = folder_ / "Minha Cena.tarv";
         QCOMPARE(QString::fromStdString(read_bytes(created)),
@@ -214,7 +209,7 @@ private slots:
         const Snapshot before = snapshot(parent);
 
         open_dialog_and_type(typed);
-        click(find("CreateButton"));
+        user_click(find("CreateButton"));
 
         verify_dialog_closed();
         QCOMPARE(snapshot(parent), before);
@@ -226,7 +221,7 @@ private slots:
         start({"Cena.tarv"});
         const Snapshot before = snapshot(folder_);
         open_dialog_and_type(QStringLiteral("Nova"));
-        click(find("CancelButton"));
+        user_click(find("CancelButton"));
         verify_dialog_closed();
         QCOMPARE(snapshot(folder_), before);
         QVERIFY(launches_->editor_arguments.empty());
@@ -243,13 +238,13 @@ private slots:
         QCOMPARE(field->text(QAccessible::Value), QStringLiteral("Pelo Leitor"));
         QCOMPARE(find("ProjectsPage")->property("newProjectName").toString(),
                  QStringLiteral("Pelo Leitor"));
-        click(find("CreateButton"));
+        user_click(find("CreateButton"));
         QVERIFY(fs::is_regular_file(folder_ / "Pelo Leitor.tarv"));
     }
 
     void abrir_starts_the_editor_on_the_card_path() {
         start({"Cena.tarv", "Outra.tarv"});
-        click(button_of("Outra", "CardOpenButton"));
+        user_click(button_of("Outra", "CardOpenButton"));
         QCOMPARE(launches_->editor_arguments,
                  std::vector<std::string>{(folder_ / "Outra.tarv").string()});
         QCOMPARE(launches_->exit_codes, std::vector<int>{0});
@@ -262,17 +257,17 @@ private slots:
         start({"a.tarv", "b.tarv", "c.tarv"});
         QCOMPARE(card_names(), QStringList({"a", "b", "c"}));
 
-        click(button_of("b", "CardDeleteButton"));
+        user_click(button_of("b", "CardDeleteButton"));
         QVERIFY(!fs::exists(folder_ / "b.tarv"));
         QTRY_COMPARE(card_names(), QStringList({"a", "c"}));
         QVERIFY(fs::exists(folder_ / "a.tarv"));
         QVERIFY(fs::exists(folder_ / "c.tarv"));
 
-        click(button_of("a", "CardDeleteButton"));
+        user_click(button_of("a", "CardDeleteButton"));
         QTRY_COMPARE(card_names(), QStringList({"c"}));
         QVERIFY(!find("EmptyProjectsState"));
 
-        click(button_of("c", "CardDeleteButton"));
+        user_click(button_of("c", "CardDeleteButton"));
         QVERIFY(snapshot(folder_).empty());
         QTRY_VERIFY(find("EmptyProjectsState"));
         QTRY_VERIFY(!find("ProjectList"));
@@ -295,7 +290,7 @@ private slots:
             before << card;
         QCOMPARE(before.size(), 30);
 
-        click(find("SearchField"));
+        user_click(find("SearchField"));
         type(QStringLiteral("cena"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

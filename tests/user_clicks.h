@@ -1,0 +1,102 @@
+// Clicking a running window as its user does: on what the window shows, where it shows it.
+// A change of rows or states moves items only when the scene is next polished, so an item's
+// place is read once no polish is pending; a list is first scrolled to bring the item into view
+// and must be at rest; and no two clicks come close enough together to make one double-click.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QtQuickTest/quicktest.h>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace user_clicks {
+
+// Long enough for a frame on a machine that is busy with other work.
+inline constexpr int settle_timeout_ms = 30000;
+
+// The item a press at the scene point reaches first: the topmost visible, enabled item there
+// that takes the left button.
+[[nodiscard]] inline QQuickItem* press_target(QQuickItem* item, const QPointF& scene) {
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    const bool inside = item->contains(item->mapFromScene(scene));
+    if (item->clip() && !inside)
+        return nullptr;
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child)
+        if (QQuickItem* found = press_target(*child, scene))
+            return found;
+    return inside && (item->acceptedMouseButtons() & Qt::LeftButton) ? item : nullptr;
+}
+
+[[nodiscard]] inline bool is_within(const QQuickItem* item, const QQuickItem* ancestor) {
+    return item == ancestor || ancestor->isAncestorOf(item);
+}
+
+// Scrolls the nearest list around the item so that the item lies wholly inside its view.
+inline void scroll_into_view(QQuickItem* item) {
+    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+        if (!up->inherits("QQuickFlickable"))
+            continue;
+        const auto* content = up->property("contentItem").value<QQuickItem*>();
+        const QRectF box =
+            item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const qreal top = up->property("contentY").toReal();
+        if (box.top() < top || box.bottom() > top + up->height()) {
+            const qreal most = std::max(0.0, up->property("contentHeight").toReal() - up->height());
+            up->setProperty("contentY", std::clamp(box.center().y() - up->height() / 2, 0.0, most));
+        }
+        // A press on a list that is still moving only stops it and reaches no card.
+        QTRY_VERIFY_WITH_TIMEOUT(!up->property("moving").toBool(), settle_timeout_ms);
+        return;
+    }
+}
+
+inline QElapsedTimer& since_last_click() {
+    static QElapsedTimer timer;
+    return timer;
+}
+
+} // namespace user_clicks
+
+// Moves the pointer onto the item's centre and clicks there, once the window shows the item in
+// place; fails when something else would take the press.
+inline void user_click(QQuickItem* item) {
+    using namespace user_clicks;
+    QVERIFY(item);
+    const QPointer<QQuickItem> target(item);
+    QQuickWindow* window = item->window();
+    QVERIFY(window);
+
+    // Two clicks closer together than this are one double-click to the user and to the window.
+    QElapsedTimer& since = since_last_click();
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (since.isValid() && !since.hasExpired(interval))
+        QTest::qWait(int(interval - since.elapsed()) + 1);
+
+    QVERIFY(QQuickTest::qWaitForPolish(window, settle_timeout_ms));
+    QVERIFY2(target, "the item went away before it could be clicked");
+    scroll_into_view(item);
+    // Scrolling a list may create or move items: wait for the frame that shows them.
+    QVERIFY(QQuickTest::qWaitForPolish(window, settle_timeout_ms));
+    QVERIFY2(target, "the item went away while its list scrolled");
+    QVERIFY2(item->isVisible(), qPrintable(item->objectName()));
+
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QVERIFY(QRectF(0, 0, window->width(), window->height()).contains(centre));
+    const QQuickItem* taker = press_target(window->contentItem(), centre);
+    QVERIFY2(taker && is_within(taker, item),
+             qPrintable(QStringLiteral("a press on %1 would reach %2")
+                            .arg(item->objectName(), taker ? taker->objectName() : "nothing")));
+    QTest::mouseMove(window, centre.toPoint());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    since.start();
+}
