@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTemporaryDir>
+#include <QtQuickTest>
 #include <QtTest>
 
 namespace {
@@ -225,6 +227,55 @@ private slots:
                     .match(downloading.last().name)
                     .hasMatch());
         QCOMPARE(downloading.last().role, QAccessible::StaticText);
+    }
+
+    void a_double_click_on_desinstalar_does_not_install_again_data() {
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<QString>("action"); // what the card shows afterwards
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QTest::newRow("double-click") << interval / 4 << QStringLiteral("InstallButton");
+        QTest::newRow("double-click held to the last moment")
+            << interval - 1 << QStringLiteral("InstallButton");
+        QTest::newRow("two clicks beyond the interval")
+            << interval + 50 << QStringLiteral("InstallProgress");
+    }
+
+    // "Instalar" takes the place of "Desinstalar" under the pointer; the second click of a
+    // double-click must not press it.
+    void a_double_click_on_desinstalar_does_not_install_again() {
+        QFETCH(int, gap);
+        QFETCH(QString, action);
+        QQuickItem* card = card_of(QStringLiteral("12.5"));
+        QVERIFY(card);
+        QQuickItem* button = item_named(card, QStringLiteral("UninstallButton"));
+        QVERIFY(button);
+        QQuickWindow* w = window_->quick_window();
+        const QPointF point =
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QVERIFY(QRectF(0, 0, w->width(), w->height()).contains(point));
+        const QPointF global = w->mapToGlobal(point);
+
+        // Each event carries its own time, as the platform sends them, so the gap is exact
+        // however long the test takes; the times stay later than any the test library sent.
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        int time = QTest::lastMouseTimestamp + 10 * interval;
+        for (int click = 0; click < 2; ++click, time += gap) {
+            qt_handleMouseEvent(w, point, global, Qt::LeftButton, Qt::LeftButton,
+                                QEvent::MouseButtonPress, {}, time);
+            qt_handleMouseEvent(w, point, global, Qt::NoButton, Qt::LeftButton,
+                                QEvent::MouseButtonRelease, {}, time);
+            QCoreApplication::processEvents();
+            // The window lays out the new button before the next click, as it does long
+            // before a user's second click.
+            QVERIFY(QQuickTest::qWaitForPolish(w));
+        }
+        QTest::lastMouseTimestamp = time + 10 * interval;
+
+        QCOMPARE(view_of(card).action, action);
+        const std::lock_guard lock(state_->mutex);
+        QCOMPARE(state_->data.install_states.count("12.5"),
+                 std::size_t(action == "InstallProgress"));
     }
 
 private:

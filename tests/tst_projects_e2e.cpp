@@ -6,9 +6,12 @@
 #include "user_clicks.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
+#include <QtQuickTest>
 #include <QtTest>
 
 #include <fstream>
@@ -68,6 +71,18 @@ class TestProjectsEndToEnd : public QObject {
         return found.isEmpty() ? nullptr : found.first();
     }
 
+    QList<QQuickItem*> all_texts() const {
+        QList<QQuickItem*> texts;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->inherits("QQuickText"))
+                texts.append(item);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window()->contentItem());
+        return texts;
+    }
+
     QList<QQuickItem*> cards() const {
         return items_named(window()->contentItem(), QStringLiteral("ProjectCard"));
     }
@@ -90,6 +105,37 @@ class TestProjectsEndToEnd : public QObject {
             names << card->property("displayName").toString();
         names.sort();
         return names;
+    }
+
+    // Clicks at one point of the window with presses the given times apart, the way the
+    // platform delivers them: each event carries its own time, so a gap below the double-click
+    // interval makes a double-click however long the test itself takes. Between clicks the
+    // window lays out what the previous click changed, as it does long before a user's next
+    // click.
+    void click_at(const QPoint& point, int clicks, int gap) {
+        const QPointF global = window()->mapToGlobal(QPointF(point));
+        // Later than any click the test library has sent, so the times only ever grow.
+        int time = QTest::lastMouseTimestamp + 10 * interval();
+        for (int i = 0; i < clicks; ++i, time += gap) {
+            QVERIFY(QQuickTest::qWaitForPolish(window()));
+            qt_handleMouseEvent(window(), point, global, Qt::LeftButton, Qt::LeftButton,
+                                QEvent::MouseButtonPress, {}, time);
+            qt_handleMouseEvent(window(), point, global, Qt::NoButton, Qt::LeftButton,
+                                QEvent::MouseButtonRelease, {}, time);
+            QCoreApplication::processEvents();
+        }
+        QTest::lastMouseTimestamp = time + 10 * interval();
+    }
+
+    [[nodiscard]] static int interval() {
+        return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    }
+
+    [[nodiscard]] std::size_t project_files() const {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            count += entry.path().extension() == ".tarv";
+        return count;
     }
 
     void type(const QString& text) {
@@ -303,6 +349,134 @@ private slots:
             QVERIFY(card);
             QVERIFY(after.contains(card.data()));
         }
+    }
+
+    void a_double_click_on_delete_removes_one_project_data() {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("removed");
+        const int i = interval();
+        QTest::newRow("double-click") << 2 << i / 4 << 1;
+        QTest::newRow("double-click held to the last moment") << 2 << i - 1 << 1;
+        QTest::newRow("five quick clicks") << 5 << i / 5 << 1;
+        QTest::newRow("two clicks beyond the interval") << 2 << i + 50 << 2;
+        QTest::newRow("three clicks beyond the interval") << 3 << i + 50 << 3;
+    }
+
+    // Each delete brings the next card under the pointer; only clicks spaced beyond the
+    // double-click interval act on it.
+    void a_double_click_on_delete_removes_one_project() {
+        QFETCH(int, clicks);
+        QFETCH(int, gap);
+        QFETCH(int, removed);
+        start({"a.tarv", "b.tarv", "c.tarv", "d.tarv", "e.tarv"});
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        QQuickItem* top = nullptr;
+        for (QQuickItem* card : cards())
+            if (!top || card->mapToScene({}).y() < top->mapToScene({}).y())
+                top = card;
+        QQuickItem* trash = item_named(top, QStringLiteral("CardDeleteButton"));
+        QVERIFY(trash);
+        const QPoint point =
+            trash->mapToScene(QPointF(trash->width() / 2, trash->height() / 2)).toPoint();
+
+        click_at(point, clicks, gap);
+
+        QCOMPARE(project_files(), std::size_t(5 - removed));
+        QTRY_COMPARE(cards().size(), qsizetype(5 - removed));
+        // The fault needs the next card's button under the pointer after a delete.
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        bool under_pointer = false;
+        for (QQuickItem* button : items_named(window()->contentItem(), "CardDeleteButton"))
+            under_pointer |= button->contains(button->mapFromScene(QPointF(point)));
+        QVERIFY(under_pointer);
+        QVERIFY(launches_->editor_arguments.empty());
+    }
+
+    void keys_typed_over_the_dialog_reach_nothing_beneath_data() {
+        QTest::addColumn<QString>("keys"); // \t is Tab, \x01 Backtab
+        QTest::newRow("a name") << QStringLiteral("Cena");
+        QTest::newRow("focus keys among the name") << QStringLiteral("Ce\tn\x01"
+                                                                     "a");
+    }
+
+    // The search field held the focus when the dialog opened: the keys typed before the name
+    // field is clicked go nowhere, so "Criar" writes the default name the field shows, and the
+    // search field takes keys again once the dialog has closed.
+    void keys_typed_over_the_dialog_reach_nothing_beneath() {
+        QFETCH(QString, keys);
+        start({});
+        user_click(find("SearchField"));
+        QVERIFY(find("SearchField")->hasActiveFocus());
+        user_click(find("NewProjectButton"));
+        QVERIFY(find("NewProjectDialog"));
+        for (const QChar c : keys) {
+            if (c == u'\t')
+                QTest::keyClick(window(), Qt::Key_Tab);
+            else if (c == u'\x01')
+                QTest::keyClick(window(), Qt::Key_Backtab, Qt::ShiftModifier);
+            else
+                QTest::keyClick(window(), c.toLatin1());
+        }
+        QCOMPARE(find("SearchField")->property("text").toString(), QString());
+        QVERIFY(!find("SearchField")->hasActiveFocus());
+        QVERIFY(!find("NameInput")->hasActiveFocus());
+        QCOMPARE(find("NameInput")->property("text").toString(), QString());
+        QCOMPARE(QString::fromStdString(state_->data.search_text), QString());
+
+        user_click(find("CreateButton"));
+        QCOMPARE(launches_->editor_arguments,
+                 std::vector<std::string>{(folder_ / "projeto.tarv").string()});
+        // The hub would have ended here; the test keeps it, and the dialog is gone.
+        QTRY_VERIFY(!find("NewProjectDialog"));
+        QVERIFY(find("SearchField")->hasActiveFocus());
+        type(QStringLiteral("ab"));
+        QCOMPARE(find("SearchField")->property("text").toString(), QStringLiteral("ab"));
+        QCOMPARE(QString::fromStdString(state_->data.search_text), QStringLiteral("ab"));
+    }
+
+    // Folder paths and file names are outside data: markup in them is shown as typed, on every
+    // page, and no text of the window reads its text as markup.
+    void markup_in_folder_and_project_names_shows_as_typed() {
+        // On this platform the slash of "</b>" makes it two folders; the path reads the same.
+        folder_ = folder_ / "x<b>BOLD</b>y";
+        fs::create_directories(folder_);
+        start({"<b>Cena &amp; 1.tarv"});
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->data.install_folder = folder_.string();
+            apply_to_ui(*hub_, state_->data);
+        }
+        const auto shows_as_typed = [this](const char* name, const QString& typed) {
+            QQuickItem* text = find(name);
+            QVERIFY2(text, name);
+            QCOMPARE(text->property("text").toString(), typed);
+            const QFontMetricsF metrics(text->property("font").value<QFont>());
+            QCOMPARE(qRound(text->implicitWidth()), qRound(metrics.horizontalAdvance(typed)));
+        };
+        const auto every_text_is_plain = [this] {
+            const QList<QQuickItem*> texts = all_texts();
+            QVERIFY(!texts.isEmpty());
+            for (QQuickItem* text : texts)
+                QVERIFY2(text->property("textFormat").toInt() == 0 /* Text.PlainText */,
+                         qPrintable(text->objectName() + ": " + text->property("text").toString()));
+        };
+        const QString folder = QString::fromStdString(folder_.string());
+        shows_as_typed("ProjectsFolderButtonLabel", folder);
+        shows_as_typed("ProjectName", QStringLiteral("<b>Cena &amp; 1"));
+        every_text_is_plain();
+        if (QTest::currentTestFailed())
+            return;
+
+        window()->setProperty("currentPage", 1);
+        QTRY_VERIFY(find("InstallationsPage"));
+        shows_as_typed("InstallFolderButtonLabel", folder);
+        every_text_is_plain();
+        if (QTest::currentTestFailed())
+            return;
+        window()->setProperty("currentPage", 2);
+        QTRY_VERIFY(find("AboutPage"));
+        every_text_is_plain();
     }
 
     // The card reaches assistive technology as its three texts, the two labels and the trash

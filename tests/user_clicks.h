@@ -20,6 +20,22 @@ namespace user_clicks {
 // Long enough for a frame on a machine that is busy with other work.
 inline constexpr int settle_timeout_ms = 30000;
 
+// An item that takes the press only through point handlers lets it go on: such a handler
+// watches with a passive grab and never accepts the point.
+[[nodiscard]] inline bool only_watches(const QQuickItem* item) {
+    if (item->inherits("QQuickMouseArea"))
+        return false;
+    bool watches = false;
+    for (const QObject* child : item->children()) {
+        if (!child->inherits("QQuickPointerHandler"))
+            continue;
+        if (!child->inherits("QQuickPointHandler"))
+            return false;
+        watches = true;
+    }
+    return watches;
+}
+
 // The item a press at the scene point reaches first: the topmost visible, enabled item there
 // that takes the left button.
 [[nodiscard]] inline QQuickItem* press_target(QQuickItem* item, const QPointF& scene) {
@@ -34,7 +50,9 @@ inline constexpr int settle_timeout_ms = 30000;
     for (auto child = children.crbegin(); child != children.crend(); ++child)
         if (QQuickItem* found = press_target(*child, scene))
             return found;
-    return inside && (item->acceptedMouseButtons() & Qt::LeftButton) ? item : nullptr;
+    return inside && (item->acceptedMouseButtons() & Qt::LeftButton) && !only_watches(item)
+               ? item
+               : nullptr;
 }
 
 [[nodiscard]] inline bool is_within(const QQuickItem* item, const QQuickItem* ancestor) {

@@ -144,12 +144,27 @@ Rectangle {
                     VersionListEntry {
                         width: versionColumn.width
                         height: implicitHeight + versionList.spareShare
-                        onInstallVersion: version => root.installVersion(version)
-                        onUninstallVersion: version => root.uninstallVersion(version)
+                        onInstallVersion: version => {
+                            if (actionGuard.admit())
+                                root.installVersion(version);
+                        }
+                        onUninstallVersion: version => {
+                            if (actionGuard.admit())
+                                root.uninstallVersion(version);
+                        }
                     }
                     // qmllint enable unqualified
                 }
             }
         }
+    }
+
+    // "Desinstalar" turns into "Instalar" under the pointer, so the second click of a
+    // double-click would install the version again.
+    ActionGuard {
+        id: actionGuard
+
+        objectName: "ActionGuard"
+        anchors.fill: versionList
     }
 }

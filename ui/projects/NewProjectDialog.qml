@@ -4,8 +4,8 @@ import Hub
 // The dialog that asks for a new project's name, drawn over the whole projects page.
 //
 // It keeps no name of its own: every edit goes to the page through newProjectNameEdited, and
-// the page closes the dialog when it raises cancelNewProject. Nothing takes the keyboard focus
-// when it opens and no key is bound: Enter and Escape only edit the field.
+// the page closes the dialog when it raises cancelNewProject. No key is bound: Enter and Escape
+// only edit the field.
 Rectangle {
     id: root
 
@@ -21,6 +21,26 @@ Rectangle {
     anchors.fill: parent
     color: Theme.backdrop
     clip: true
+
+    // Modal for the keyboard as well: the dialog takes the focus from whatever held it (the
+    // search field, say) and keeps every key, Tab included, that its field does not use; the
+    // field itself gets the focus only when clicked. Closing gives the focus back.
+    Keys.onPressed: event => event.accepted = true
+    Keys.onReleased: event => event.accepted = true
+    Component.onCompleted: {
+        focusBefore.item = Window.activeFocusItem;
+        forceActiveFocus();
+    }
+    Component.onDestruction: {
+        if (focusBefore.item)
+            focusBefore.item.forceActiveFocus();
+    }
+
+    QtObject {
+        id: focusBefore
+
+        property Item item: null
+    }
 
     // The dialog is modal: the pointer, hover and wheel stop at the backdrop, so nothing on the
     // page beneath reacts while it is open.

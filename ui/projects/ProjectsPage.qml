@@ -201,10 +201,22 @@ Rectangle {
             objectName: "ProjectList"
             model: root.projectModel
             onOpenProject: path => root.openProject(path)
-            onDeleteProject: path => root.deleteProject(path)
+            onDeleteProject: path => {
+                if (deleteGuard.admit())
+                    root.deleteProject(path);
+            }
         }
     }
     // qmllint enable unqualified
+
+    // A delete moves the next card under the pointer, so the second click of a double-click
+    // would delete that one too.
+    ActionGuard {
+        id: deleteGuard
+
+        objectName: "DeleteGuard"
+        anchors.fill: middle
+    }
 
     Item {
         id: footSpacer

@@ -184,6 +184,37 @@ TestCase {
         compare(path.color, Theme.textMuted)
     }
 
+    TextMetrics {
+        id: plainMetrics
+    }
+
+    // Labels and paths are shown as typed: markup in a folder name is not drawn as markup.
+    function test_labels_show_markup_as_typed_data() {
+        const forms = [
+            { form: "outline label", make: text => outline({ text: text, width: 120 }) },
+            { form: "folder path", make: text => outline({ text: text, width: 300, folderForm: true,
+                                                           icon: "qrc:/Hub/ui/images/folder-icon.svg" }) },
+            { form: "primary label", make: text => primary({ text: text }) },
+        ]
+        const texts = ["x<b>BOLD</b>y", "/home/ana/<i>cenas</i>", "a &amp; b<br>c"]
+        const rows = []
+        for (const f of forms)
+            for (const text of texts)
+                rows.push({ tag: f.form + " " + text, make: f.make, text: text })
+        return rows
+    }
+
+    function test_labels_show_markup_as_typed(data) {
+        const button = data.make(data.text)
+        const label = findChild(button, "ProbeLabel")
+        compare(label.text, data.text)
+        compare(label.textFormat, Text.PlainText)
+        compare(label.lineCount, 1)
+        plainMetrics.font = label.font
+        plainMetrics.text = data.text
+        fuzzyCompare(label.implicitWidth, plainMetrics.advanceWidth, 1)
+    }
+
     function test_outline_colours() {
         const plain = outline({ text: "Cancelar" })
         compare(plain.color, Theme.transparent)

@@ -32,6 +32,15 @@ Item {
             onWheel: ++page.pageWheels
         }
 
+        // A field beneath that had the keyboard, and would take the focus on Tab.
+        TextInput {
+            id: beneathField
+
+            width: 200
+            height: 20
+            activeFocusOnTab: true
+        }
+
         Loader {
             id: loader
 
@@ -186,6 +195,44 @@ Item {
             keyClick(Qt.Key_Backspace);
             compare(page.events, ["edited:a", "edited:ab", "edited:a", "edited:"]);
             compare(page.newProjectName, "");
+        }
+
+        function test_keys_stay_in_the_dialog_data() {
+            return [
+                { tag: "letters", fieldClicked: false, keys: [Qt.Key_C, Qt.Key_E] },
+                { tag: "Tab", fieldClicked: false, keys: [Qt.Key_Tab] },
+                { tag: "Backtab", fieldClicked: false, keys: [Qt.Key_Backtab] },
+                { tag: "Enter and Escape", fieldClicked: false, keys: [Qt.Key_Return, Qt.Key_Escape] },
+                { tag: "Tab in the name field", fieldClicked: true, keys: [Qt.Key_A, Qt.Key_Tab, Qt.Key_B] },
+                { tag: "Backtab in the name field", fieldClicked: true,
+                  keys: [Qt.Key_A, Qt.Key_Backtab, Qt.Key_B] },
+            ];
+        }
+
+        // While the dialog is open no key reaches the page beneath, nor moves the focus there;
+        // once it closes, the field beneath has the keyboard again.
+        function test_keys_stay_in_the_dialog(data) {
+            page.dialogOpen = false;
+            beneathField.text = "";
+            beneathField.forceActiveFocus();
+            page.dialogOpen = true;
+            const input = part("NameInput");
+            verify(!input.activeFocus, "the name field waits for a click");
+            if (data.fieldClicked)
+                mouseClick(input);
+            for (const key of data.keys)
+                keyClick(key);
+            compare(beneathField.text, "");
+            verify(!beneathField.activeFocus);
+            compare(input.activeFocus, data.fieldClicked);
+            compare(input.text, data.fieldClicked ? "ab" : "");
+            verify(loader.item, "still open");
+
+            mouseClick(part("CancelButton"));
+            verify(!loader.item, "closed");
+            verify(beneathField.activeFocus, "the focus is back");
+            keyClick(Qt.Key_X);
+            compare(beneathField.text, "x");
         }
 
         // A text replaced without typing, as assistive technology does, is an edit as well.

@@ -1,0 +1,41 @@
+import QtQuick
+
+// Keeps the second click of a double-click from acting on what the first click moved under the
+// pointer: the next project card after a delete, "Instalar" after "Desinstalar". Lay one over
+// the list it guards and ask admit() in the handler of every guarded action of that list.
+//
+// It only watches: every press on the list reaches it first, with the press event's own time,
+// and goes on to the card beneath unchanged.
+Item {
+    id: root
+
+    // True, and remembered as the last action, unless the press of the click being handled came
+    // within the platform's double-click interval of the press of the last click that acted.
+    function admit(): bool {
+        // The linter of Qt 6.4 knows the style hints only as a QObject; the property resolves.
+        const interval = Qt.styleHints.mouseDoubleClickInterval; // qmllint disable type
+        const elapsed = clock.currentPress - clock.lastActionPress;
+        if (elapsed >= 0 && elapsed < interval)
+            return false;
+        clock.lastActionPress = clock.currentPress;
+        return true;
+    }
+
+    // Times in the input events' own clock, in milliseconds; NaN before the first one, which
+    // never compares as within the interval.
+    QtObject {
+        id: clock
+
+        property real currentPress: NaN
+        property real lastActionPress: NaN
+    }
+
+    // A point handler takes a passive grab without accepting the point, so the press still
+    // reaches the buttons beneath; the grab comes with the press's own time.
+    PointHandler {
+        onGrabChanged: (transition, point) => {
+            if (transition === PointerDevice.GrabPassive)
+                clock.currentPress = point.timestamp;
+        }
+    }
+}
