@@ -52,12 +52,15 @@ void ProjectListModel::rows_pushing() {
 int ProjectListModel::caption_width(const std::string& value) const {
     if (!measuring_)
         return 0;
-    const QString text = QString::fromStdString(value);
-    const auto found = measured_.constFind(text);
-    if (found != measured_.constEnd())
-        return *found;
-    const int width = line_width(text, measured_font_);
-    measured_.insert(text, width);
+    // Dates and sizes repeat from row to row; a folder of distinct ones must not grow the
+    // cache without bound.
+    constexpr std::size_t cache_limit = 4096;
+    if (const auto found = measured_.find(value); found != measured_.end())
+        return found->second;
+    if (measured_.size() >= cache_limit)
+        measured_.clear();
+    const int width = line_width(QString::fromStdString(value), measured_font_);
+    measured_.emplace(value, width);
     return width;
 }
 

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class RowModelBase : public QAbstractListModel {
@@ -136,8 +138,11 @@ private:
         const auto end = begin + static_cast<std::ptrdiff_t>(count);
         for (auto it = begin; it != end; ++it)
             row_entered(*it);
-        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
-                     std::make_move_iterator(begin), std::make_move_iterator(end));
+        if (rows_.empty() && first == 0 && count == from.size())
+            rows_ = std::move(from); // the first push of a large folder holds one array, not two
+        else
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
+                         std::make_move_iterator(begin), std::make_move_iterator(end));
         endInsertRows();
     }
 
@@ -186,7 +191,7 @@ private:
     void count_width(int width, int change);
 
     std::map<int, int> widths_; // width → how many captions of the rows have it
-    mutable QHash<QString, int> measured_;
+    mutable std::unordered_map<std::string, int> measured_; // caption → its width
     QFont measured_font_;
     bool measuring_ = false; // only once there is a GUI application and so a font
     int widest_ = 0;

@@ -51,6 +51,8 @@ ScrollView {
         id: cards
 
         model: root.model
+        // Cards beyond the visible area exist too; they must not show outside it.
+        clip: true
         contentWidth: Math.max(width, root.minimumContentWidth)
         // The content cannot be dragged, by mouse or by touch; the wheel and the scroll bars
         // move it.
@@ -63,8 +65,9 @@ ScrollView {
         // Each slot holds its card with the padding above and below it, so neighbouring slots
         // overlap by what the padding takes from the gap.
         spacing: 12 + root.extraGap - 16
-        // Cards are made, at once, for a few hundred pixels beyond each edge as well: scrolling by
-        // a notch or a page never waits for a card, and a short list keeps all its cards.
+        // Cards are made, at once and not in the background, for about six cards beyond each
+        // edge as well: scrolling by a notch or a page never waits for a card, and a short list
+        // keeps all its cards.
         displayMarginBeginning: 1000
         displayMarginEnd: 1000
         cacheBuffer: 0
@@ -73,22 +76,7 @@ ScrollView {
         // is in place as soon as it has been made, as it is for the rest of the page.
         onSpacingChanged: forceLayout()
         // Rows gone from the end while it was in view leave the list at its new end.
-        onContentHeightChanged: keepInBounds()
-        // Rows going away around the cards in view make the list keep the cards left where they
-        // were and move its origin; the column always starts at 0, so make its cards again from
-        // there, keeping the position within the new end.
-        onOriginYChanged: {
-            if (originY === 0)
-                return;
-            const y = contentY - originY;
-            model = null;
-            model = Qt.binding(() => root.model);
-            contentY = Math.max(0, Math.min(y, contentHeight - height));
-        }
-
-        function keepInBounds() {
-            contentY = Math.max(originY, Math.min(contentY, originY + contentHeight - height));
-        }
+        onContentHeightChanged: contentY = Math.max(originY, Math.min(contentY, originY + contentHeight - height))
 
         // A flickable that is not interactive ignores the wheel, so the list scrolls itself.
         WheelHandler {
@@ -143,8 +131,16 @@ ScrollView {
         ignoreUnknownSignals: true
 
         function onCountChanged() {
-            const y = cards.contentY;
             cards.forceLayout();
+            // Rows going away around the cards in view make the list keep the cards left where
+            // they were and move its origin; the column always starts at 0, so make its cards
+            // again from there, with the same cards in view as far as the new end allows.
+            if (cards.originY !== 0) {
+                const y = cards.contentY - cards.originY;
+                cards.model = null;
+                cards.model = Qt.binding(() => root.model);
+                cards.contentY = Math.max(0, Math.min(y, cards.contentHeight - cards.height));
+            }
         }
     }
 

@@ -289,6 +289,47 @@ Item {
                    "in view");
         }
 
+        function test_deletion_keeps_scroll_data() {
+            return [
+                { tag: "in view", index: 502, scroll: 0 },
+                { tag: "below the view", index: 700, scroll: 0 },
+                { tag: "above the view", index: 100, scroll: -1 },
+                { tag: "the last while at the end", index: 999, scroll: -1 },
+            ];
+        }
+
+        // A row deleted in or below the view leaves the scroll position as it was; one above it
+        // keeps the cards in view in view; the column stays in place either way.
+        function test_deletion_keeps_scroll(data) {
+            for (let i = 0; i < 1000; ++i)
+                rows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13", displayName: "p" + i,
+                              sizeText: "1 B" });
+            const list = makeList(600, 700);
+            const flickable = list.contentItem as Flickable;
+            const cardHeight = cardsOf(list)[0].height;
+            const pitch = cardHeight + 12;
+            const start = data.index === 999 ? flickable.contentHeight - flickable.height : 500 * pitch;
+            flickable.contentY = start;
+            waitForItemPolished(list);
+            const shown = cardsOf(list).filter(entry => entry.y >= start && entry.y < start + 700)
+                                        .map(entry => entry.card.path);
+            rows.remove(data.index);
+            waitForItemPolished(list);
+            const expected = data.index === 999 ? flickable.contentHeight - flickable.height
+                                                : data.index < 500 ? start - pitch : start;
+            fuzzyCompare(flickable.contentY, expected, 0.001);
+            compare(list.contentHeight, 999 * cardHeight + 12 * 998 + 16);
+            for (const entry of cardsOf(list)) {
+                const row = Number(entry.card.displayName.slice(1));
+                const index = row > data.index ? row - 1 : row;
+                fuzzyCompare(entry.y, 8 + index * pitch, 0.001, entry.card.displayName);
+            }
+            const now = cardsOf(list).filter(entry => entry.y >= flickable.contentY
+                                             && entry.y < flickable.contentY + 700).map(entry => entry.card.path);
+            for (const path of shown)
+                verify(path === "./p" + data.index + ".tarv" || now.includes(path), path + " still in view");
+        }
+
         // The content is as wide as the widest card's minimum over all rows, created or not, so a
         // long text far down the list widens the scroll range from the start.
         function test_width_counts_rows_not_made() {
