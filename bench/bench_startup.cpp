@@ -60,6 +60,10 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double best(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
 // Ends the process at the window's first frame with one line on stdout:
 // "<peak resident KiB> <width> <height>".
 void report_first_frame(QQuickWindow* window) {
@@ -303,16 +307,22 @@ int main(int argc, char** argv) {
     const double base_time = median(sizes[0].times);
     const double base_memory = median(sizes[0].memory);
     std::printf("median of %d runs, start to first frame (%s)\n", runs, getenv("QT_QPA_PLATFORM"));
-    std::printf("%9s %9s %8s %9s %8s %8s %9s %8s\n", "projects", "frame ms", "× empty", "added ms",
-                "walk ms", "× walk", "peak MiB", "× empty");
+    // The fastest runs too: on a busy machine the median carries the other processes' share.
+    std::printf("%9s %9s %8s %9s %8s %8s %9s %8s %9s %8s\n", "projects", "frame ms", "× empty",
+                "added ms", "walk ms", "× walk", "peak MiB", "× empty", "best ms", "× walk");
     for (const Size& size : sizes) {
         const double t = median(size.times);
         const double m = median(size.memory);
         const double walk = median(size.walks);
-        std::printf("%9d %9.1f %8.2f %9.1f %8.2f %8.2f %9.1f %8.2f\n", size.projects, t,
+        const double fastest = best(size.times);
+        const double fastest_walk = best(size.walks);
+        std::printf("%9d %9.1f %8.2f %9.1f %8.2f %8.2f %9.1f %8.2f %9.1f %8.2f\n", size.projects, t,
                     t / base_time, t - base_time, walk,
                     size.projects > 0 && walk > 0 ? (t - base_time) / walk : 0.0, m,
-                    m / base_memory);
+                    m / base_memory, fastest,
+                    size.projects > 0 && fastest_walk > 0
+                        ? (fastest - best(sizes[0].times)) / fastest_walk
+                        : 0.0);
     }
     std::printf("bare Qt Quick window %dx%d: %.1f ms, %.1f MiB; empty folder × bare: %.2f time, "
                 "%.2f memory\n",
