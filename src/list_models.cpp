@@ -1,6 +1,12 @@
 #include "list_models.h"
 
+#include <QGuiApplication>
 #include <QString>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -8,7 +14,80 @@ QVariant text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
+// As a Qt Quick Text lays out one unwrapped line: with the font's design metrics, unhinted,
+// which is what its implicitWidth reports.
+int line_width(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(std::numeric_limits<float>::max());
+    layout.endLayout();
+    return line.isValid() ? static_cast<int>(std::ceil(line.naturalTextWidth())) : 0;
+}
+
 } // namespace
+
+void ProjectListModel::rows_pushing() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(caption_pixel_size);
+    if (font == measured_font_ && measuring_)
+        return;
+    // Another default font measures every row again, so that a row leaving takes away what it
+    // brought.
+    measuring_ = true;
+    measured_font_ = font;
+    measured_.clear();
+    widths_.clear();
+    for (const ProjectRow& row : rows())
+        row_entered(row);
+}
+
+int ProjectListModel::caption_width(const std::string& value) const {
+    if (!measuring_)
+        return 0;
+    // Dates and sizes repeat from row to row; a folder of distinct ones must not grow the
+    // cache without bound.
+    constexpr std::size_t cache_limit = 4096;
+    if (const auto found = measured_.find(value); found != measured_.end())
+        return found->second;
+    if (measured_.size() >= cache_limit)
+        measured_.clear();
+    const int width = line_width(QString::fromStdString(value), measured_font_);
+    measured_.emplace(value, width);
+    return width;
+}
+
+void ProjectListModel::count_width(int width, int change) {
+    int& count = widths_[width];
+    count += change;
+    if (count <= 0)
+        widths_.erase(width);
+}
+
+void ProjectListModel::row_entered(const ProjectRow& row) {
+    count_width(caption_width(row.modified_text), 1);
+    count_width(caption_width(row.size_text), 1);
+}
+
+void ProjectListModel::row_left(const ProjectRow& row) {
+    count_width(caption_width(row.modified_text), -1);
+    count_width(caption_width(row.size_text), -1);
+}
+
+void ProjectListModel::rows_settled() {
+    const int widest = widths_.empty() ? 0 : widths_.rbegin()->first;
+    if (widest == widest_)
+        return;
+    widest_ = widest;
+    emit widestCaptionWidthChanged();
+}
 
 ProjectListModel* new_project_list_model(QObject* parent) {
     return new ProjectListModel(

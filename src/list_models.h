@@ -1,15 +1,23 @@
 // The window's two list models. A push replaces the rows a model holds: equal rows change
-// nothing, a changed row notifies only itself, and a change of count inserts or removes rows,
-// so delegates, hover and scroll positions survive every push.
+// nothing, a changed row notifies only itself, rows added or dropped in one place are inserted
+// or removed there, and any other change of count inserts or removes rows at the end, so
+// delegates, hover and scroll positions survive every push.
 #pragma once
 
 #include "hub_data.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
+#include <QString>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class RowModelBase : public QAbstractListModel {
@@ -29,7 +37,9 @@ template <typename Row> struct RowRole {
     QVariant (*value)(const Row&);
 };
 
-template <typename Row> class RowListModel final : public RowModelBase {
+// The first role names a row: two rows with the same first role are the same row, perhaps
+// with other texts.
+template <typename Row> class RowListModel : public RowModelBase {
 public:
     RowListModel(std::vector<RowRole<Row>> roles, QObject* parent)
         : RowModelBase(parent), roles_(std::move(roles)) {}
@@ -57,41 +67,136 @@ public:
     [[nodiscard]] const std::vector<Row>& rows() const { return rows_; }
 
     void set_rows(std::vector<Row> rows) {
+        rows_pushing();
         const std::size_t old_count = rows_.size();
-        const std::size_t common = std::min(old_count, rows.size());
-        for (std::size_t i = 0; i < common; ++i) {
-            if (rows_[i] == rows[i])
-                continue;
-            QList<int> changed;
-            for (std::size_t r = 0; r < roles_.size(); ++r)
-                if (roles_[r].value(rows_[i]) != roles_[r].value(rows[i]))
-                    changed.append(Qt::UserRole + static_cast<int>(r));
-            rows_[i] = std::move(rows[i]);
-            const QModelIndex at = index(static_cast<int>(i));
-            emit dataChanged(at, at, changed);
-        }
-        if (rows.size() > old_count) {
-            beginInsertRows({}, static_cast<int>(old_count), static_cast<int>(rows.size()) - 1);
-            rows_.insert(
-                rows_.end(),
-                std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(old_count)),
-                std::make_move_iterator(rows.end()));
-            endInsertRows();
+        const std::size_t new_count = rows.size();
+        const std::size_t common = std::min(old_count, new_count);
+        std::size_t prefix = 0;
+        while (prefix < common && same_row(rows_[prefix], rows[prefix]))
+            ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < common - prefix &&
+               same_row(rows_[old_count - 1 - suffix], rows[new_count - 1 - suffix]))
+            ++suffix;
+
+        if (prefix + suffix == common && old_count != new_count) {
+            // One run of rows added or dropped between rows that stay: only that run moves.
+            const std::size_t at = prefix;
+            for (std::size_t i = 0; i < at; ++i)
+                replace(i, std::move(rows[i]));
+            if (new_count > old_count)
+                insert(at, rows, at, new_count - old_count);
+            else
+                remove(at, old_count - new_count);
+            for (std::size_t i = new_count - suffix; i < new_count; ++i)
+                replace(i, std::move(rows[i]));
             emit countChanged();
-        } else if (rows.size() < old_count) {
-            beginRemoveRows({}, static_cast<int>(rows.size()), static_cast<int>(old_count) - 1);
-            rows_.resize(rows.size());
-            endRemoveRows();
-            emit countChanged();
+        } else {
+            for (std::size_t i = 0; i < common; ++i)
+                replace(i, std::move(rows[i]));
+            if (new_count > old_count) {
+                insert(old_count, rows, old_count, new_count - old_count);
+                emit countChanged();
+            } else if (new_count < old_count) {
+                remove(new_count, old_count - new_count);
+                emit countChanged();
+            }
         }
+        rows_settled();
     }
 
+protected:
+    // Told of the start and the end of each push, and of every row that enters or leaves the
+    // model in it, a changed row as both.
+    virtual void rows_pushing() {}
+    virtual void row_entered(const Row&) {}
+    virtual void row_left(const Row&) {}
+    virtual void rows_settled() {}
+
 private:
+    [[nodiscard]] bool same_row(const Row& a, const Row& b) const {
+        return a == b || roles_.front().value(a) == roles_.front().value(b);
+    }
+
+    void replace(std::size_t i, Row row) {
+        if (rows_[i] == row)
+            return;
+        QList<int> changed;
+        for (std::size_t r = 0; r < roles_.size(); ++r)
+            if (roles_[r].value(rows_[i]) != roles_[r].value(row))
+                changed.append(Qt::UserRole + static_cast<int>(r));
+        row_left(rows_[i]);
+        row_entered(row);
+        rows_[i] = std::move(row);
+        const QModelIndex at = index(static_cast<int>(i));
+        emit dataChanged(at, at, changed);
+    }
+
+    void insert(std::size_t at, std::vector<Row>& from, std::size_t first, std::size_t count) {
+        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + count) - 1);
+        const auto begin = from.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = begin + static_cast<std::ptrdiff_t>(count);
+        for (auto it = begin; it != end; ++it)
+            row_entered(*it);
+        if (rows_.empty() && first == 0 && count == from.size())
+            rows_ = std::move(from); // the first push of a large folder holds one array, not two
+        else
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
+                         std::make_move_iterator(begin), std::make_move_iterator(end));
+        endInsertRows();
+    }
+
+    void remove(std::size_t at, std::size_t count) {
+        beginRemoveRows({}, static_cast<int>(at), static_cast<int>(at + count) - 1);
+        const auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto end = begin + static_cast<std::ptrdiff_t>(count);
+        for (auto it = begin; it != end; ++it)
+            row_left(*it);
+        rows_.erase(begin, end);
+        endRemoveRows();
+    }
+
     std::vector<RowRole<Row>> roles_;
     std::vector<Row> rows_;
 };
 
-using ProjectListModel = RowListModel<ProjectRow>;
+// The project rows, and the width of the widest text a card never cuts (its modified and size
+// texts) over all rows, so that the list knows how wide its cards can need to be without
+// creating a card for every row.
+class ProjectListModel final : public RowListModel<ProjectRow> {
+    Q_OBJECT
+    Q_PROPERTY(int widestCaptionWidth READ widest_caption_width NOTIFY widestCaptionWidthChanged)
+
+public:
+    // The pixel size of the card's caption texts (the theme's fontCaption), in the
+    // application's default font as the card's texts are.
+    static constexpr int caption_pixel_size = 10;
+
+    using RowListModel::RowListModel;
+
+    // In whole pixels, rounded up as the card rounds its texts; 0 without rows.
+    [[nodiscard]] int widest_caption_width() const { return widest_; }
+
+signals:
+    void widestCaptionWidthChanged();
+
+protected:
+    void rows_pushing() override;
+    void row_entered(const ProjectRow& row) override;
+    void row_left(const ProjectRow& row) override;
+    void rows_settled() override;
+
+private:
+    [[nodiscard]] int caption_width(const std::string& text) const;
+    void count_width(int width, int change);
+
+    std::map<int, int> widths_; // width → how many captions of the rows have it
+    mutable std::unordered_map<std::string, int> measured_; // caption → its width
+    QFont measured_font_;
+    bool measuring_ = false; // only once there is a GUI application and so a font
+    int widest_ = 0;
+};
+
 using VersionListModel = RowListModel<VersionRow>;
 
 // Role names: path, modifiedText, displayName, sizeText.

@@ -334,7 +334,9 @@ private slots:
         QList<QPointer<QQuickItem>> before;
         for (QQuickItem* card : cards())
             before << card;
-        QCOMPARE(before.size(), 30);
+        // Only the cards in view and a margin exist; those must all survive the keystroke.
+        QVERIFY(!before.isEmpty());
+        QVERIFY(before.size() < 30);
 
         user_click(find("SearchField"));
         type(QStringLiteral("cena"));

@@ -9,42 +9,74 @@ import Hub
 // The cards stand 8 from every edge and at least 12 apart; when they are fewer than the height
 // holds, the first stays at the top, the last moves to the bottom and the gaps between them grow
 // equally. Each card is as wide as its texts ask, up to the list's width.
+//
+// Only the cards in view, and a few beyond, exist; the rest are made as the list scrolls to
+// them. Everything the layout needs of the cards it does not hold comes from elsewhere: their
+// height from the fonts, which is the same for every card, and the widest of the texts a card
+// never cuts from the model.
 ScrollView {
     id: root
 
     // The page's projectModel: a list model with the roles path, modifiedText, displayName and
     // sizeText. It is updated in place, so cards, hover and scroll position survive each push.
+    // A model with a widestCaptionWidth (the widest modified or size text of all its rows) lets
+    // the content grow wide enough for a card far down the list; without one only the button
+    // row counts.
     property var model: null
 
     signal openProject(string path)
     signal deleteProject(string path)
 
+    // The card's own layout: 16 above, three lines 6 apart, 18 to the 48-high button row, 16.
+    readonly property real cardHeight: 16 + Math.ceil(nameMetrics.height) + 6
+                                       + 2 * Math.ceil(captionMetrics.height) + 6 + 18 + 48 + 16
+    readonly property real minimumCardWidth: 32 + Math.max(160, model?.widestCaptionWidth ?? 0)
+
     // The column at its minimum: every card at its minimum size, 12 apart, with the padding.
-    readonly property real minimumContentWidth: column.implicitWidth + 16
-    readonly property real minimumContentHeight: column.implicitHeight + 16
-    readonly property real innerWidth: contentWidth - 16
+    readonly property real minimumContentWidth: minimumCardWidth + 16
+    readonly property real minimumContentHeight: cards.count * cardHeight + 12 * Math.max(0, cards.count - 1) + 16
+    readonly property real innerWidth: cards.contentWidth - 16
     // What each gap gets beyond its 12 when the cards leave height over.
     readonly property real extraGap: cards.count > 1
-                                     ? (contentHeight - minimumContentHeight) / (cards.count - 1) : 0
+                                     ? Math.max(0, cards.height - minimumContentHeight) / (cards.count - 1) : 0
 
     objectName: "ProjectList"
     // A bar stands for as long as its direction has more than the list shows, instead of
     // appearing only while the list moves or the pointer is over it.
     ScrollBar.vertical.policy: root.ScrollBar.vertical.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     ScrollBar.horizontal.policy: root.ScrollBar.horizontal.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-    contentWidth: Math.max(availableWidth, minimumContentWidth)
-    contentHeight: Math.max(availableHeight, minimumContentHeight)
 
-    // The content cannot be dragged, by mouse or by touch; the wheel and the scroll bars move it.
-    Component.onCompleted: {
-        const flickable = contentItem as Flickable;
-        flickable.interactive = false;
-        flickable.boundsBehavior = Flickable.StopAtBounds;
-    }
+    // The first child, so that the scroll view scrolls it rather than a flickable of its own.
+    ListView {
+        id: cards
 
-    Item {
-        width: root.contentWidth
-        height: root.contentHeight
+        model: root.model
+        // Cards beyond the visible area exist too; they must not show outside it.
+        clip: true
+        contentWidth: Math.max(width, root.minimumContentWidth)
+        // The content cannot be dragged, by mouse or by touch; the wheel and the scroll bars
+        // move it.
+        interactive: false
+        boundsBehavior: Flickable.StopAtBounds
+        // No current row: nothing is kept alive, or scrolled to, for its sake.
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        keyNavigationEnabled: false
+        // Each slot holds its card with the padding above and below it, so neighbouring slots
+        // overlap by what the padding takes from the gap.
+        spacing: 12 + root.extraGap - 16
+        // Cards are made, at once and not in the background, for about six cards beyond each
+        // edge as well: scrolling by a notch or a page never waits for a card, and a short list
+        // keeps all its cards.
+        displayMarginBeginning: 1000
+        displayMarginEnd: 1000
+        cacheBuffer: 0
+
+        // The list lays itself out on its next polish; do it now, so that a push or a new height
+        // is in place as soon as it has been made, as it is for the rest of the page.
+        onSpacingChanged: forceLayout()
+        // Rows gone from the end while it was in view leave the list at its new end.
+        onContentHeightChanged: contentY = Math.max(originY, Math.min(contentY, originY + contentHeight - height))
 
         // A flickable that is not interactive ignores the wheel, so the list scrolls itself.
         WheelHandler {
@@ -52,53 +84,67 @@ ScrollView {
             onWheel: event => root.scrollByWheel(event)
         }
 
-        // Each row sits in a slot as large as its card's minimum, so that the column measures
-        // the minimum size of its cards; the card itself takes its own width and moves down by
-        // the gaps' share of the free height.
-        Column {
-            id: column
+        delegate: Item {
+            id: slot
 
-            x: 8
-            y: 8
-            spacing: 12
+            required property string path
+            required property string modifiedText
+            required property string displayName
+            required property string sizeText
 
-            Repeater {
-                id: cards
+            width: card.x + card.width
+            // A single card leaves the rest of the height below it.
+            height: Math.max(card.y + card.height + 8, cards.count === 1 ? cards.height : 0)
 
-                model: root.model
+            ProjectCard {
+                id: card
 
-                delegate: Item {
-                    id: slot
+                x: 8
+                y: 8
+                width: Math.max(minimumWidth, Math.min(implicitWidth, root.innerWidth))
+                height: implicitHeight
+                path: slot.path
+                modifiedText: slot.modifiedText
+                displayName: slot.displayName
+                sizeText: slot.sizeText
+                onOpenProject: path => root.openProject(path)
+                onDeleteProject: path => root.deleteProject(path)
+            }
+        }
+    }
 
-                    required property int index
-                    required property string path
-                    required property string modifiedText
-                    required property string displayName
-                    required property string sizeText
+    FontMetrics {
+        id: nameMetrics
 
-                    width: card.minimumWidth
-                    height: card.implicitHeight
+        font.pixelSize: Theme.fontControl
+        font.weight: Theme.weightBold
+    }
 
-                    ProjectCard {
-                        id: card
+    FontMetrics {
+        id: captionMetrics
 
-                        y: slot.index * root.extraGap
-                        width: Math.max(minimumWidth, Math.min(implicitWidth, root.innerWidth))
-                        height: implicitHeight
-                        path: slot.path
-                        modifiedText: slot.modifiedText
-                        displayName: slot.displayName
-                        sizeText: slot.sizeText
-                        onOpenProject: path => root.openProject(path)
-                        onDeleteProject: path => root.deleteProject(path)
-                    }
-                }
+        font.pixelSize: Theme.fontCaption
+    }
+
+    Connections {
+        target: root.model
+        ignoreUnknownSignals: true
+
+        function onCountChanged() {
+            cards.forceLayout();
+            // Rows going away around the cards in view make the list keep the cards left where
+            // they were and move its origin; the column always starts at 0, so make its cards
+            // again from there, with the same cards in view as far as the new end allows.
+            if (cards.originY !== 0) {
+                const y = cards.contentY - cards.originY;
+                cards.model = null;
+                cards.model = Qt.binding(() => root.model);
+                cards.contentY = Math.max(0, Math.min(y, cards.contentHeight - cards.height));
             }
         }
     }
 
     function scrollByWheel(event: WheelEvent) {
-        const flickable = contentItem as Flickable;
         let delta = event.pixelDelta;
         if (delta.x === 0 && delta.y === 0) {
             // A notch of the wheel is 120 units: three lines of 24 pixels, as far as the
@@ -106,9 +152,9 @@ ScrollView {
             const step = Qt.styleHints.wheelScrollLines * 24 / 120;
             delta = Qt.point(event.angleDelta.x * step, event.angleDelta.y * step);
         }
-        const maxX = Math.max(0, flickable.contentWidth - flickable.width);
-        const maxY = Math.max(0, flickable.contentHeight - flickable.height);
-        flickable.contentX = Math.min(maxX, Math.max(0, flickable.contentX - delta.x));
-        flickable.contentY = Math.min(maxY, Math.max(0, flickable.contentY - delta.y));
+        const maxX = Math.max(0, cards.contentWidth - cards.width);
+        const maxY = Math.max(0, cards.contentHeight - cards.height);
+        cards.contentX = Math.min(maxX, Math.max(0, cards.contentX - delta.x));
+        cards.contentY = Math.min(maxY, Math.max(0, cards.contentY - delta.y));
     }
 }

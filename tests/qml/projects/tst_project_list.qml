@@ -13,6 +13,13 @@ Item {
         id: rows
     }
 
+    // What the hub's own model adds: the widest never-cut text over all rows.
+    ListModel {
+        id: measuredRows
+
+        property int widestCaptionWidth: 0
+    }
+
     Component {
         id: listComponent
 
@@ -33,6 +40,8 @@ Item {
 
         function init() {
             rows.clear();
+            measuredRows.clear();
+            measuredRows.widestCaptionWidth = 0;
         }
 
         function fill(names) {
@@ -244,6 +253,134 @@ Item {
             }
             verify(!flickable.moving);
             compare(flickable.contentY, 100);
+        }
+
+        // However many rows, only the cards in view and a margin beyond exist; the content still
+        // has the height of them all, and at its end shows the last project with its texts.
+        function test_many_rows_make_cards_in_view_only() {
+            const n = 10000;
+            for (let i = 0; i < n; ++i)
+                rows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13", displayName: "Projeto " + i,
+                              sizeText: i + " B" });
+            const list = makeList(600, 700);
+            const flickable = list.contentItem as Flickable;
+            const cardHeight = cardsOf(list)[0].height;
+            const view = flickable as ListView;
+            const margin = view.cacheBuffer + Math.max(view.displayMarginBeginning, view.displayMarginEnd);
+            const most = Math.ceil((list.height + 2 * margin) / (cardHeight + 12)) + 2;
+            verify(most < 25);
+            verify(cardsOf(list).length <= most, cardsOf(list).length + " cards");
+            compare(list.contentHeight, n * cardHeight + 12 * (n - 1) + 16);
+            verify(barShown(list.ScrollBar.vertical));
+
+            flickable.contentY = flickable.contentHeight - flickable.height;
+            waitForItemPolished(list);
+            tryVerify(() => cardsOf(list).length <= most, 5000, "cards made at the end");
+            const cards = cardsOf(list);
+            const last = cards[cards.length - 1];
+            compare(last.card.displayName, "Projeto " + (n - 1));
+            compare(findChild(last.card, "ProjectName").text, "Projeto " + (n - 1));
+            compare(findChild(last.card, "ProjectModified").text, "14/11/2023 22:13");
+            compare(findChild(last.card, "ProjectSize").text, (n - 1) + " B");
+            compare(last.x, 8);
+            fuzzyCompare(last.y, 8 + (n - 1) * (cardHeight + 12), 0.001);
+            compare(last.y + last.height, list.contentHeight - 8);
+            verify(last.y >= flickable.contentY && last.y + last.height <= flickable.contentY + flickable.height,
+                   "in view");
+        }
+
+        function test_deletion_keeps_scroll_data() {
+            return [
+                { tag: "in view", index: 502, scroll: 0 },
+                { tag: "below the view", index: 700, scroll: 0 },
+                { tag: "above the view", index: 100, scroll: -1 },
+                { tag: "the last while at the end", index: 999, scroll: -1 },
+            ];
+        }
+
+        // A row deleted in or below the view leaves the scroll position as it was; one above it
+        // keeps the cards in view in view; the column stays in place either way.
+        function test_deletion_keeps_scroll(data) {
+            for (let i = 0; i < 1000; ++i)
+                rows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13", displayName: "p" + i,
+                              sizeText: "1 B" });
+            const list = makeList(600, 700);
+            const flickable = list.contentItem as Flickable;
+            const cardHeight = cardsOf(list)[0].height;
+            const pitch = cardHeight + 12;
+            const start = data.index === 999 ? flickable.contentHeight - flickable.height : 500 * pitch;
+            flickable.contentY = start;
+            waitForItemPolished(list);
+            const shown = cardsOf(list).filter(entry => entry.y >= start && entry.y < start + 700)
+                                        .map(entry => entry.card.path);
+            rows.remove(data.index);
+            waitForItemPolished(list);
+            const expected = data.index === 999 ? flickable.contentHeight - flickable.height
+                                                : data.index < 500 ? start - pitch : start;
+            fuzzyCompare(flickable.contentY, expected, 0.001);
+            compare(list.contentHeight, 999 * cardHeight + 12 * 998 + 16);
+            for (const entry of cardsOf(list)) {
+                const row = Number(entry.card.displayName.slice(1));
+                const index = row > data.index ? row - 1 : row;
+                fuzzyCompare(entry.y, 8 + index * pitch, 0.001, entry.card.displayName);
+            }
+            const now = cardsOf(list).filter(entry => entry.y >= flickable.contentY
+                                             && entry.y < flickable.contentY + 700).map(entry => entry.card.path);
+            for (const path of shown)
+                verify(path === "./p" + data.index + ".tarv" || now.includes(path), path + " still in view");
+        }
+
+        // The content is as wide as the widest card's minimum over all rows, created or not, so a
+        // long text far down the list widens the scroll range from the start.
+        function test_width_counts_rows_not_made() {
+            for (let i = 0; i < 1000; ++i)
+                measuredRows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13",
+                                      displayName: "p" + i, sizeText: "1 B" });
+            measuredRows.widestCaptionWidth = 120;
+            const list = createTemporaryObject(listComponent, page, { width: 300, height: 500, model: measuredRows });
+            waitForItemPolished(list);
+            compare(list.contentWidth, 300, "the button row is wider");
+            verify(!barShown(list.ScrollBar.horizontal));
+
+            measuredRows.widestCaptionWidth = 700;
+            waitForItemPolished(list);
+            compare(list.contentWidth, 32 + 700 + 16);
+            verify(barShown(list.ScrollBar.horizontal));
+            for (const entry of cardsOf(list))
+                compare(entry.width, entry.card.minimumWidth, "cards in view keep their own width");
+        }
+
+        function test_odd_rows_data() {
+            const longName = "Ç".repeat(127) + "x";
+            return [
+                { tag: "empty texts", row: { path: "", modifiedText: "", displayName: "", sizeText: "" } },
+                { tag: "name of 255 bytes", row: { path: "./" + longName + ".tarv", modifiedText: "14/11/2023 22:13",
+                                                   displayName: longName, sizeText: "412 B" } },
+                { tag: "wide texts", row: { path: "./w.tarv", modifiedText: "W".repeat(80), displayName: "w",
+                                            sizeText: "W".repeat(90) } },
+            ];
+        }
+
+        // A row of odd texts among ordinary ones keeps the column's spacing, heights and scroll
+        // range.
+        function test_odd_rows(data) {
+            fill(["a", "b", "c", "d", "e", "f"]);
+            rows.insert(3, data.row);
+            const list = makeList(500, 400);
+            const flickable = list.contentItem as Flickable;
+            const n = rows.count;
+            const cardHeight = cardsOf(list)[0].height;
+            compare(list.contentHeight, n * cardHeight + 12 * (n - 1) + 16);
+            flickable.contentY = flickable.contentHeight - flickable.height;
+            waitForItemPolished(list);
+            const cards = cardsOf(list);
+            const odd = cards.find(entry => entry.card.path === data.row.path);
+            verify(odd, "the odd row has its card");
+            compare(odd.height, cardHeight);
+            fuzzyCompare(odd.y, 8 + 3 * (cardHeight + 12), 0.001);
+            compare(odd.x, 8);
+            verify(odd.width >= odd.card.minimumWidth && odd.width <= Math.max(odd.card.minimumWidth, 484));
+            compare(cards[cards.length - 1].y + cardHeight, list.contentHeight - 8);
         }
     }
 }

@@ -1,0 +1,219 @@
+// How a push reaches the project list's model: which rows it notifies, and the widest text a
+// card never cuts, measured as the card's own text measures it.
+#include "hub_app.h"
+#include "list_models.h"
+
+#include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A row list written as one letter a row: the letter is the project, an upper-case letter the
+// same project with another size text.
+std::vector<ProjectRow> rows_of(const QString& letters) {
+    std::vector<ProjectRow> rows;
+    for (const QChar letter : letters) {
+        const std::string name(1, letter.toLower().toLatin1());
+        rows.push_back({"./" + name + ".tarv", "14/11/2023 22:13", name,
+                        letter.isUpper() ? "2.0 KB" : "412 B"});
+    }
+    return rows;
+}
+
+// What a push told the views, one entry a signal: "+first-last", "-first-last", "~row".
+struct Notices {
+    explicit Notices(QAbstractItemModel* model) {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                         [this](const QModelIndex&, int first, int last) {
+                             log << QStringLiteral("+%1-%2").arg(first).arg(last);
+                         });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model,
+                         [this](const QModelIndex&, int first, int last) {
+                             log << QStringLiteral("-%1-%2").arg(first).arg(last);
+                         });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             QCOMPARE(from, to);
+                             log << QStringLiteral("~%1").arg(from.row());
+                         });
+        QObject::connect(model, &QAbstractItemModel::modelReset, model,
+                         [this] { log << QStringLiteral("reset"); });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, model,
+                         [this] { log << QStringLiteral("layout"); });
+    }
+    QStringList log;
+};
+
+} // namespace
+
+class TestListModels : public QObject {
+    Q_OBJECT
+
+    QQmlEngine engine_;
+
+    [[nodiscard]] std::unique_ptr<ProjectListModel> new_model() {
+        return std::unique_ptr<ProjectListModel>(new_project_list_model(nullptr));
+    }
+
+    // A card showing the row, as the list makes it.
+    [[nodiscard]] std::unique_ptr<QQuickItem> card_for(const ProjectRow& row) {
+        QQmlComponent component(&engine_,
+                                QUrl(QStringLiteral("qrc:/Hub/ui/projects/ProjectCard.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{"path", QString::fromStdString(row.path)},
+             {"modifiedText", QString::fromStdString(row.modified_text)},
+             {"displayName", QString::fromStdString(row.display_name)},
+             {"sizeText", QString::fromStdString(row.size_text)}}));
+        if (!made)
+            qWarning() << component.errors();
+        return std::unique_ptr<QQuickItem>(qobject_cast<QQuickItem*>(made.release()));
+    }
+
+private slots:
+    void initTestCase() {
+        register_fonts(std::filesystem::path(HUB_SOURCE_DIR) / "fonts");
+        engine_.addImportPath(QStringLiteral("qrc:/"));
+    }
+
+    void push_notifies_only_what_changed_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("equal rows") << "abcde"
+                                    << "abcde" << QStringList{};
+        QTest::newRow("one text changed") << "abcde"
+                                          << "abCde" << QStringList{"~2"};
+        QTest::newRow("deleted in the middle") << "abcde"
+                                               << "abde" << QStringList{"-2-2"};
+        QTest::newRow("deleted first") << "abcde"
+                                       << "bcde" << QStringList{"-0-0"};
+        QTest::newRow("deleted last") << "abcde"
+                                      << "abcd" << QStringList{"-4-4"};
+        QTest::newRow("run deleted") << "abcdef"
+                                     << "af" << QStringList{"-1-4"};
+        QTest::newRow("created in the middle") << "abde"
+                                               << "abcde" << QStringList{"+2-2"};
+        QTest::newRow("created first") << "bcde"
+                                       << "abcde" << QStringList{"+0-0"};
+        QTest::newRow("created last") << "abcd"
+                                      << "abcde" << QStringList{"+4-4"};
+        QTest::newRow("deleted beside changed rows") << "abcde"
+                                                     << "Abde" << QStringList{"~0", "-2-2"};
+        QTest::newRow("created before a changed row") << "abde"
+                                                      << "abcDe" << QStringList{"+2-2", "~3"};
+        QTest::newRow("first rows") << ""
+                                    << "abc" << QStringList{"+0-2"};
+        QTest::newRow("last rows") << "abc"
+                                   << "" << QStringList{"-0-2"};
+        // Anything else is the same rows replaced in place, with the count changed at the end.
+        QTest::newRow("two runs deleted") << "abcde"
+                                          << "ace" << QStringList{"~1", "~2", "-3-4"};
+        QTest::newRow("other rows") << "abc"
+                                    << "xy" << QStringList{"~0", "~1", "-2-2"};
+        QTest::newRow("moved") << "abc"
+                               << "cab" << QStringList{"~0", "~1", "~2"};
+    }
+
+    void push_notifies_only_what_changed() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, notices);
+        const auto model = new_model();
+        QAbstractItemModelTester tester(model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model->set_rows(rows_of(before));
+        QSignalSpy count(model.get(), &RowModelBase::countChanged);
+        Notices seen(model.get());
+        model->set_rows(rows_of(after));
+        QCOMPARE(seen.log, notices);
+        QCOMPARE(count.size(), before.size() == after.size() ? 0 : 1);
+        QCOMPARE(model->rows(), rows_of(after));
+        const QHash<int, QByteArray> roles = model->roleNames();
+        for (int row = 0; row < model->rowCount(); ++row)
+            QCOMPARE(model->data(model->index(row), roles.key("sizeText")).toString(),
+                     QString::fromStdString(rows_of(after)[std::size_t(row)].size_text));
+    }
+
+    // The model's width is what the card's own never-cut texts ask for, rounded up the same way.
+    void widest_caption_matches_the_card_data() {
+        QTest::addColumn<QString>("modified");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("date") << "14/11/2023 22:13"
+                              << "412 B";
+        QTest::newRow("wide size") << "---"
+                                   << "1023.9 MB";
+        QTest::newRow("both empty") << ""
+                                    << "";
+        QTest::newRow("accents") << "Ação, pão e maçã às 22:13"
+                                 << "0 B";
+        QTest::newRow("long") << QString(255, QLatin1Char('W')) << "9.9 GB";
+        QTest::newRow("symbols") << "%&@#…—“”"
+                                 << "1 B";
+    }
+
+    void widest_caption_matches_the_card() {
+        QFETCH(QString, modified);
+        QFETCH(QString, size);
+        const ProjectRow row{"./a.tarv", modified.toStdString(), "a", size.toStdString()};
+        const auto model = new_model();
+        model->set_rows({row});
+        const auto card = card_for(row);
+        QVERIFY(card);
+        int widest = 0;
+        for (const char* name : {"ProjectModified", "ProjectSize"}) {
+            auto* text = card->findChild<QQuickItem*>(QLatin1String(name));
+            QVERIFY(text);
+            widest = std::max(widest, int(std::ceil(text->implicitWidth())));
+        }
+        QCOMPARE(model->widest_caption_width(), widest);
+        QCOMPARE(card->property("minimumWidth").toReal(), 32.0 + std::max(160, widest));
+    }
+
+    // Kept over all rows through pushes: the widest text far down the list counts, and the
+    // width falls back when its row goes.
+    void widest_caption_follows_the_rows() {
+        const auto model = new_model();
+        QSignalSpy changed(model.get(), &ProjectListModel::widestCaptionWidthChanged);
+        std::vector<ProjectRow> rows = rows_of(QStringLiteral("abcdefghij"));
+        model->set_rows(rows);
+        const int narrow = model->widest_caption_width();
+        QVERIFY(narrow > 0);
+        QCOMPARE(changed.size(), 1);
+
+        rows.push_back({"./z.tarv", std::string(200, 'M'), "z", "1 B"});
+        model->set_rows(rows);
+        const int wide = model->widest_caption_width();
+        QVERIFY(wide > 4 * narrow);
+        QCOMPARE(changed.size(), 2);
+
+        // Equal rows, and rows of the same widths, change nothing.
+        model->set_rows(rows);
+        rows[3].size_text = "413 B";
+        model->set_rows(rows);
+        QCOMPARE(changed.size(), 2);
+
+        // Two rows as wide: the width stays until both have gone.
+        rows.insert(rows.begin() + 2, {"./y.tarv", std::string(200, 'M'), "y", "1 B"});
+        model->set_rows(rows);
+        rows.pop_back();
+        model->set_rows(rows);
+        QCOMPARE(model->widest_caption_width(), wide);
+        rows[2].modified_text = "14/11/2023 22:13";
+        model->set_rows(rows);
+        QCOMPARE(model->widest_caption_width(), narrow);
+        QCOMPARE(changed.size(), 3);
+
+        model->set_rows({});
+        QCOMPARE(model->widest_caption_width(), 0);
+    }
+};
+
+QTEST_MAIN(TestListModels)
+
+#include "tst_list_models.moc"
