@@ -128,12 +128,17 @@ QQuickItem* item_named(QQuickItem* under, const QString& name) {
     return nullptr;
 }
 
+// The events carry the time they are sent at, as the platform's do: the list ignores a press
+// that comes within a double-click of the last one that acted.
 void click(QQuickWindow* window, QQuickItem* item) {
     const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
     for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, at, window->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                           Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+        event.setTimestamp(static_cast<quint64>(now.count()));
         QCoreApplication::sendEvent(window, &event);
     }
 }
@@ -178,7 +183,10 @@ int run_interact(const char* folder, int runs) {
         QQuickItem* button = item_named(window->contentItem(), QStringLiteral("CardDeleteButton"));
         if (!button)
             return 4;
+        const int rows = hub.window->project_model().rowCount();
         deletes.push_back(to_next_frame(window, [&] { click(window, button); }));
+        if (hub.window->project_model().rowCount() != rows - 1)
+            return 5; // the click deleted nothing: its time would not be a user's
         // Two deletes closer than a double-click would be one double-click.
         settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     }

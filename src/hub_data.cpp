@@ -15,6 +15,7 @@
 #define NOMINMAX
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -117,9 +118,9 @@ struct Metadata {
     std::optional<FileTime> write_time;
 };
 
+#ifdef _WIN32
 // Size and last-write time, following links; nothing when the metadata cannot be read.
 std::optional<Metadata> read_metadata(const fs::path& path) {
-#ifdef _WIN32
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (ec)
@@ -139,15 +140,19 @@ std::optional<Metadata> read_metadata(const fs::path& path) {
                 std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
     }
     return meta;
+}
 #else
+// Size and last-write time of the entry named in the open folder, following links; nothing when
+// the metadata cannot be read.
+std::optional<Metadata> read_metadata(int folder, const char* name) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::fstatat(folder, name, &info, 0) != 0)
         return std::nullopt;
     return Metadata{static_cast<std::uint64_t>(info.st_size),
                     FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
                              static_cast<std::int32_t>(info.st_mtim.tv_nsec)}};
-#endif
 }
+#endif
 
 // Ordering groups: dated entries first, then those whose time could not be read, then those
 // written before 1970.
@@ -181,41 +186,88 @@ bool is_leap(std::int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
+// Only these entries are worth a stat.
+bool is_project_name(std::string_view name) {
+    return name.size() > 5 && name.substr(name.size() - 5) == ".tarv";
+}
+
+// Calls visit(file name, metadata; nothing when unread) for every entry of the folder but "." and
+// ".."; false when the folder cannot be listed. Entries listed before a read error are still
+// visited.
+template <typename Visit> bool for_each_entry(const std::string& folder, Visit&& visit) {
+#ifdef _WIN32
+    std::error_code ec;
+    fs::directory_iterator it(path_from_text(folder), ec);
+    if (ec)
+        return false;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        const std::string name = path_text(it->path().filename());
+        visit(name, is_project_name(name) ? read_metadata(it->path()) : std::nullopt);
+    }
+    return true;
+#else
+    // Each project is stat'ed relative to the open folder, so the folder's path is resolved once
+    // and no path is built for the lookup.
+    DIR* const dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        visit(name, is_project_name(name) ? read_metadata(fd, entry->d_name) : std::nullopt);
+    }
+    ::closedir(dir);
+    return true;
+#endif
+}
+
+#ifndef _WIN32
+// The folder text joined with a file name, as the folder's path and the name would join.
+std::string joined(const std::string& folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+#endif
+
 } // namespace
 
 void scan_projects(HubData& data) {
     data.projects.clear();
     std::vector<ProjectEntry> found;
-
-    const fs::path folder = path_from_text(data.projects_folder);
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec)
-        return;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        const fs::path& entry_path = it->path();
-        const std::string file_name = path_text(entry_path.filename());
+    for_each_entry(data.projects_folder, [&](std::string_view file_name,
+                                             const std::optional<Metadata>& meta) {
         const std::size_t dot = file_name.rfind('.');
-        if (dot == std::string::npos || dot == 0)
-            continue;
-        if (std::string_view(file_name).substr(dot + 1) != "tarv")
-            continue;
-        const std::string_view stem = std::string_view(file_name).substr(0, dot);
+        if (dot == std::string_view::npos || dot == 0)
+            return;
+        if (file_name.substr(dot + 1) != "tarv")
+            return;
+        const std::string_view stem = file_name.substr(0, dot);
         if (!is_valid_utf8(stem))
-            continue;
+            return;
 
         ProjectEntry entry;
         entry.name = std::string(stem);
-        entry.path = path_text(folder / entry_path.filename());
-        if (const auto meta = read_metadata(entry_path)) {
+#ifdef _WIN32
+        entry.path = path_text(path_from_text(data.projects_folder) / path_from_text(file_name));
+#else
+        entry.path = joined(data.projects_folder, file_name);
+#endif
+        if (meta) {
             entry.size = meta->size;
             entry.write_time = meta->write_time;
         }
         entry.modified = entry.write_time ? format_modified(*entry.write_time) : "---";
         found.push_back(std::move(entry));
-    }
+    });
 
     // Ties go by file name: the paths share the folder text, so comparing them compares the
     // names byte by byte, and the order no longer depends on how the file system lists them.
