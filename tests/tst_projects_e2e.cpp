@@ -1,6 +1,7 @@
 // The projects page from the pointer to the disk: the real state, window and handlers, in a
 // temporary projects folder, with the editor start and the process exit recorded instead of
 // performed. Every click is a mouse event on the window at the centre of the element.
+#include "fixture_files.h"
 #include "hub_app.h"
 #include "quick_items.h"
 #include "user_clicks.h"
@@ -14,9 +15,7 @@
 #include <QtQuickTest>
 #include <QtTest>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -26,17 +25,6 @@ namespace {
 
 using Snapshot = std::map<std::string, std::string>;
 
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Every entry under the folder, with the bytes of each file.
 Snapshot snapshot(const fs::path& folder) {
     Snapshot entries;
@@ -44,7 +32,7 @@ Snapshot snapshot(const fs::path& folder) {
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
          it.increment(ec))
         entries[it->path().lexically_relative(folder).string()] =
-            it->is_directory() ? "<folder>" : read_bytes(it->path());
+            it->is_directory() ? "<folder>" : fixture::read_file(it->path());
     return entries;
 }
 
@@ -146,7 +134,7 @@ class TestProjectsEndToEnd : public QObject {
     // Builds the hub as it starts, on the given folder, and shows the projects page.
     void start(const std::vector<std::string>& files) {
         for (const std::string& file : files)
-            write_bytes(folder_ / file, "{}");
+            fixture::write_file(folder_ / file, "{}");
         HubWindowResult created = hub_window_new();
         QVERIFY2(created.window, created.error.c_str());
         hub_ = std::move(created.window);
@@ -214,7 +202,7 @@ private slots:
         user_click(find("CreateButton"));
 
         const fs::path created = folder_ / "Minha Cena.tarv";
-        QCOMPARE(QString::fromStdString(read_bytes(created)),
+        QCOMPARE(QString::fromStdString(fixture::read_file(created)),
                  QStringLiteral("{\n"
                                 "  \"versao\": 1,\n"
                                 "  \"script_text\": \"project \\\"Minha Cena\\\" { width 1920 "
@@ -243,7 +231,7 @@ private slots:
         QFETCH(QString, change);
         fs::create_directory(folder_ / "sub");
         start({"Cena.tarv"});
-        write_bytes(folder_ / "Cena.tarv", "os bytes de antes");
+        fixture::write_file(folder_ / "Cena.tarv", "os bytes de antes");
         if (change == "read-only") {
             fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
             if (::access(folder_.c_str(), W_OK) == 0)

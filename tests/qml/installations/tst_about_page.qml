@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 
 TestCase {
     id: testCase
@@ -43,40 +44,17 @@ TestCase {
 
     function makePage(w, h, rowCount) {
         fillVersions(history.slice(0, rowCount))
-        const page = createTemporaryObject(pageComponent, testCase, {
+        return Geometry.createSettled(testCase, pageComponent, {
             width: w, height: h, currentVersion: "12.5", versionModel: versions
-        })
-        verify(page)
-        settle(page)
-        return page
+        }, "AboutColumn")
     }
 
-    // A Column places its children when the scene is polished; wait for that, not for a clock.
     function settle(page) {
-        const column = findChild(page, "AboutColumn")
-        tryVerify(() => !isPolishScheduled(column), 5000)
-    }
-
-    function rectIn(item, reference) {
-        const p = item.mapToItem(reference, 0, 0)
-        return Qt.rect(p.x, p.y, item.width, item.height)
-    }
-
-    function compareRect(actual, x, y, w, h, what) {
-        fuzzyCompare(actual.x, x, 0.01, what + " x")
-        fuzzyCompare(actual.y, y, 0.01, what + " y")
-        fuzzyCompare(actual.width, w, 0.01, what + " width")
-        fuzzyCompare(actual.height, h, 0.01, what + " height")
+        Geometry.settle(testCase, findChild(page, "AboutColumn"))
     }
 
     function entries(page) {
-        const column = findChild(page, "AboutColumn")
-        const found = []
-        for (let i = 0; i < column.children.length; ++i) {
-            if (column.children[i].objectName === "HistoryEntry")
-                found.push(column.children[i])
-        }
-        return found.sort((a, b) => a.index - b.index)
+        return Geometry.entriesOf(findChild(page, "AboutColumn"), "HistoryEntry")
     }
 
     function test_column_data() {
@@ -118,22 +96,29 @@ TestCase {
         compare(scroll.ScrollBar.vertical.size < 1, N > data.h, "vertical bar needed")
         compare(scroll.ScrollBar.horizontal.size < 1, false, "horizontal bar needed")
 
-        compareRect(rectIn(title, content), 24, 24 + c, cellWidth, T, "title")
-        compareRect(rectIn(panel, content), 24, T + 48 + c, cellWidth, P, "panel")
-        compareRect(rectIn(heading, content), 24, T + P + 72 + c, cellWidth, H, "heading")
+        Geometry.compareRect(testCase, Geometry.rectIn(title, content),
+                             Qt.rect(24, 24 + c, cellWidth, T), "title")
+        Geometry.compareRect(testCase, Geometry.rectIn(panel, content),
+                             Qt.rect(24, T + 48 + c, cellWidth, P), "panel")
+        Geometry.compareRect(testCase, Geometry.rectIn(heading, content),
+                             Qt.rect(24, T + P + 72 + c, cellWidth, H), "heading")
 
-        compareRect(rectIn(name, panel), 24, 24, cellWidth - 48, Nm, "product name")
-        compareRect(rectIn(versionLine, panel), 24, Nm + 32, cellWidth - 48, V, "version line")
-        compareRect(rectIn(description, panel), 24, Nm + V + 56, cellWidth - 48, D, "description")
+        Geometry.compareRect(testCase, Geometry.rectIn(name, panel),
+                             Qt.rect(24, 24, cellWidth - 48, Nm), "product name")
+        Geometry.compareRect(testCase, Geometry.rectIn(versionLine, panel),
+                             Qt.rect(24, Nm + 32, cellWidth - 48, V), "version line")
+        Geometry.compareRect(testCase, Geometry.rectIn(description, panel),
+                             Qt.rect(24, Nm + V + 56, cellWidth - 48, D), "description")
 
         const shown = entries(page)
         compare(shown.length, data.rows)
         for (let k = 0; k < shown.length; ++k) {
-            compareRect(rectIn(shown[k], content), 24, T + P + H + 84 + 56 * k + c, cellWidth, 56,
-                        "entry " + k)
+            Geometry.compareRect(testCase, Geometry.rectIn(shown[k], content),
+                                 Qt.rect(24, T + P + H + 84 + 56 * k + c, cellWidth, 56),
+                                 "entry " + k)
         }
         if (shown.length > 0) {
-            const last = rectIn(shown[shown.length - 1], content)
+            const last = Geometry.rectIn(shown[shown.length - 1], content)
             fuzzyCompare(viewportHeight - (last.y + last.height), c + 24, 0.01, "space below")
         }
         // The column starts at the top whatever the content's height.
@@ -161,10 +146,10 @@ TestCase {
 
         compare(scroll.contentWidth, widest + 48)
         verify(scroll.ScrollBar.horizontal.size < 1, "horizontal bar needed")
-        compare(rectIn(title, content).width, widest)
-        compare(rectIn(findChild(page, "ProductPanel"), content).width, widest)
+        compare(Geometry.rectIn(title, content).width, widest)
+        compare(Geometry.rectIn(findChild(page, "ProductPanel"), content).width, widest)
         for (const entry of entries(page))
-            compare(rectIn(entry, content).width, widest)
+            compare(Geometry.rectIn(entry, content).width, widest)
     }
 
     function test_description_wraps_at_words() {
@@ -217,8 +202,10 @@ TestCase {
         const natural = Math.ceil(titleText.implicitWidth)
 
         compare(versionText.text, "v12")
-        compareRect(rectIn(versionText, entry), 16, 16, 60, 24, "version text")
-        compareRect(rectIn(titleText, entry), 88, 16, natural, 24, "title text")
+        Geometry.compareRect(testCase, Geometry.rectIn(versionText, entry),
+                             Qt.rect(16, 16, 60, 24), "version text")
+        Geometry.compareRect(testCase, Geometry.rectIn(titleText, entry),
+                             Qt.rect(88, 16, natural, 24), "title text")
         compare(entry.implicitWidth, 104 + natural)
         // A title too long for the line keeps its width and runs past the padding.
         compare(entry.width, Math.max(300 - 48, 104 + natural))
@@ -266,9 +253,9 @@ TestCase {
         settle(page)
         const content = findChild(page, "AboutColumn").parent
         const heading = findChild(page, "HistoryHeading")
-        const headingEnd = rectIn(heading, content).y + heading.height
-        compare(rectIn(shown[0], content).y, headingEnd + 12)
-        compare(rectIn(shown[1], content).y, headingEnd + 12 + 56)
+        const headingEnd = Geometry.rectIn(heading, content).y + heading.height
+        compare(Geometry.rectIn(shown[0], content).y, headingEnd + 12)
+        compare(Geometry.rectIn(shown[1], content).y, headingEnd + 12 + 56)
 
         // A row that arrives later with a title wider than the page widens the content.
         const longTitle = "Um título tão comprido que a página inteira não basta para ele, "

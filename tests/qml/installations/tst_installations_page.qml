@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 
 TestCase {
     id: testCase
@@ -65,40 +66,17 @@ TestCase {
         versions.clear()
         for (const r of history.slice(0, rowCount))
             versions.append(r)
-        const page = createTemporaryObject(pageComponent, testCase, {
+        return Geometry.createSettled(testCase, pageComponent, {
             width: w, height: h, versionModel: versions, installFolder: folder || "."
-        })
-        verify(page)
-        settle(page)
-        return page
+        }, "VersionColumn")
     }
 
-    // A Column places its children when the scene is polished; wait for that, not for a clock.
     function settle(page) {
-        const column = findChild(page, "VersionColumn")
-        tryVerify(() => !isPolishScheduled(column), 5000)
-    }
-
-    function rectIn(item, reference) {
-        const p = item.mapToItem(reference, 0, 0)
-        return Qt.rect(p.x, p.y, item.width, item.height)
-    }
-
-    function compareRect(actual, x, y, w, h, what) {
-        fuzzyCompare(actual.x, x, 0.01, what + " x")
-        fuzzyCompare(actual.y, y, 0.01, what + " y")
-        fuzzyCompare(actual.width, w, 0.01, what + " width")
-        fuzzyCompare(actual.height, h, 0.01, what + " height")
+        Geometry.settle(testCase, findChild(page, "VersionColumn"))
     }
 
     function entries(page) {
-        const column = findChild(page, "VersionColumn")
-        const found = []
-        for (let i = 0; i < column.children.length; ++i) {
-            if (column.children[i].objectName === "VersionCard")
-                found.push(column.children[i])
-        }
-        return found.sort((a, b) => a.index - b.index)
+        return Geometry.entriesOf(findChild(page, "VersionColumn"), "VersionCard")
     }
 
     function test_header_data() {
@@ -124,11 +102,14 @@ TestCase {
 
         compare(title.text, "Instalações")
         compare(title.color, Theme.textPrimary)
-        compareRect(rectIn(header, page), 24, 24, R, 40, "header row")
-        compareRect(rectIn(title, header), titleX, 8 + (24 - h) / 2, P, h, "title")
-        compare(rectIn(spacer, header).x, titleX + P + 12, "spacer x")
+        Geometry.compareRect(testCase, Geometry.rectIn(header, page),
+                             Qt.rect(24, 24, R, 40), "header row")
+        Geometry.compareRect(testCase, Geometry.rectIn(title, header),
+                             Qt.rect(titleX, 8 + (24 - h) / 2, P, h), "title")
+        compare(Geometry.rectIn(spacer, header).x, titleX + P + 12, "spacer x")
         compare(spacer.width, 0)
-        compareRect(rectIn(button, header), titleX + P + 24, 4, 300, 32, "button")
+        Geometry.compareRect(testCase, Geometry.rectIn(button, header),
+                             Qt.rect(titleX + P + 24, 4, 300, 32), "button")
         // Centred: as much room on the right of the button as on the left of the title.
         fuzzyCompare(R - (titleX + P + 324), titleX, 0.01, "group centred")
     }
@@ -145,8 +126,9 @@ TestCase {
     function test_list_rectangle(data) {
         const page = makePage(data.w, data.h, 3)
         const list = findChild(page, "VersionList")
-        compareRect(rectIn(list, page), 24, 80, Math.max(50, data.w - 48),
-                    Math.max(50, data.h - 104), "list")
+        Geometry.compareRect(testCase, Geometry.rectIn(list, page),
+                             Qt.rect(24, 80, Math.max(50, data.w - 48), Math.max(50, data.h - 104)),
+                             "list")
     }
 
     function test_folder_text_data() {
@@ -171,11 +153,13 @@ TestCase {
         compare(label.font.pixelSize, Theme.fontSmall)
         compare(label.wrapMode, Text.NoWrap)
         compare(label.elide, Text.ElideNone)
-        compareRect(rectIn(icon, button), 8, 8, 16, 16, "icon")
-        compareRect(rectIn(label, button), 30, 8 + (16 - label.implicitHeight) / 2,
-                    Math.max(262, label.implicitWidth), label.implicitHeight, "folder text")
+        Geometry.compareRect(testCase, Geometry.rectIn(icon, button), Qt.rect(8, 8, 16, 16), "icon")
+        Geometry.compareRect(testCase, Geometry.rectIn(label, button),
+                             Qt.rect(30, 8 + (16 - label.implicitHeight) / 2,
+                                     Math.max(262, label.implicitWidth), label.implicitHeight),
+                             "folder text")
         compare(button.width, 300)
-        compare(rectIn(label, button).x + label.width > 300, label.implicitWidth > 262,
+        compare(Geometry.rectIn(label, button).x + label.width > 300, label.implicitWidth > 262,
                 "runs past the button")
 
         page.installFolder = "/outra/pasta"
@@ -200,7 +184,8 @@ TestCase {
         mouseMove(button, 150, 16)
         tryVerify(() => overlayOf(button) !== null)
         const overlay = overlayOf(button)
-        compareRect(rectIn(overlay, button), 0, 0, 300, 32, "overlay")
+        Geometry.compareRect(testCase, Geometry.rectIn(overlay, button),
+                             Qt.rect(0, 0, 300, 32), "overlay")
         compare(overlay.color, Theme.hoverOverlay)
 
         mouseClick(button, 150, 16)
@@ -254,8 +239,9 @@ TestCase {
         let y = 8
         for (let i = 0; i < shown.length; ++i) {
             compare(shown[i].version, history[i].version, "model order")
-            compareRect(rectIn(shown[i], content), 8, y, data.w - 48 - 16,
-                        shown[i].implicitHeight + extra, "entry " + i)
+            Geometry.compareRect(testCase, Geometry.rectIn(shown[i], content),
+                                 Qt.rect(8, y, data.w - 48 - 16, shown[i].implicitHeight + extra),
+                                 "entry " + i)
             y += shown[i].height + 12
         }
     }
@@ -271,9 +257,11 @@ TestCase {
 
         compare(list.contentWidth, widest + 16)
         verify(list.ScrollBar.horizontal.size < 1, "horizontal bar needed")
-        for (const entry of entries(page))
-            compareRect(rectIn(entry, content), 8, rectIn(entry, content).y, widest,
-                        entry.height, "entry " + entry.index)
+        for (const entry of entries(page)) {
+            const r = Geometry.rectIn(entry, content)
+            Geometry.compareRect(testCase, r, Qt.rect(8, r.y, widest, entry.height),
+                                 "entry " + entry.index)
+        }
     }
 
     function test_entry_requests_forwarded_data() {
@@ -326,7 +314,7 @@ TestCase {
         const content = findChild(page, "VersionColumn").parent
         let y = 8
         for (const entry of shown) {
-            compare(rectIn(entry, content).y, y)
+            compare(Geometry.rectIn(entry, content).y, y)
             y += entry.height + 12
         }
         compare(findChild(page, "VersionList").contentHeight, Math.max(720 - 104, y - 12 + 8))
@@ -341,6 +329,6 @@ TestCase {
         tryVerify(() => shown[0].height > before, 5000)
         settle(page)
         const content = findChild(page, "VersionColumn").parent
-        compare(rectIn(shown[1], content).y, 8 + shown[0].height + 12)
+        compare(Geometry.rectIn(shown[1], content).y, 8 + shown[0].height + 12)
     }
 }

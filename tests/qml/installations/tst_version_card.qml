@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 
 TestCase {
     id: testCase
@@ -75,13 +76,8 @@ TestCase {
         return item !== null && item.parent !== null;
     }
 
-    function rectIn(item, card) {
-        const p = item.mapToItem(card, 0, 0);
-        return Qt.rect(p.x, p.y, item.width, item.height);
-    }
-
     function bottomIn(item, card) {
-        const r = rectIn(item, card);
+        const r = Geometry.rectIn(item, card);
         return r.y + r.height;
     }
 
@@ -197,18 +193,18 @@ TestCase {
         const row = findChild(card, "titleRow");
         const text = findChild(card, "versionText");
         const textHeight = Math.ceil(text.implicitHeight);
-        compare(rectIn(text, card).y, 24);
+        compare(Geometry.rectIn(text, card).y, 24);
         compare(text.x, 8);
         compare(text.width, Math.ceil(text.implicitWidth));
         compare(row.height, 16 + (data.current ? Math.max(textHeight, 22) : textHeight));
         compare(text.height, row.height - 16);
-        compare(rectIn(findChild(card, "titleText"), card).y, bottomIn(row, card) + 4);
+        compare(Geometry.rectIn(findChild(card, "titleText"), card).y, bottomIn(row, card) + 4);
         if (!data.current) {
             compare(row.width, 16 + text.width);
             return;
         }
         const badge = findChild(card, "CurrentVersionBadge");
-        const badgeRect = rectIn(badge, row);
+        const badgeRect = Geometry.rectIn(badge, row);
         compare(badgeRect.x, text.x + text.width + 8);
         compare(badgeRect.y, 8);
         compare(badgeRect.height, 22);
@@ -220,7 +216,7 @@ TestCase {
         // The caption stands whole in the middle of the badge.
         const caption = badge.children[0];
         compare(caption.color, Theme.accent);
-        const c = rectIn(caption, badge);
+        const c = Geometry.rectIn(caption, badge);
         fuzzyCompare(c.x + c.width / 2, badge.width / 2, 0.5);
         fuzzyCompare(c.y + c.height / 2, 11, 0.5);
         verify(c.y >= 0 && c.y + c.height <= 22);
@@ -257,7 +253,7 @@ TestCase {
         const card = makeCard(data.fields);
         const items = data.cells.map(name => name === "action" ? actionOf(card) : findChild(card, name));
         for (let i = 0; i < data.gaps.length; ++i)
-            compare(rectIn(items[i + 1], card).y - bottomIn(items[i], card), data.gaps[i],
+            compare(Geometry.rectIn(items[i + 1], card).y - bottomIn(items[i], card), data.gaps[i],
                     data.cells[i] + " to " + data.cells[i + 1]);
         const action = actionOf(card);
         compare(action.width, 120);
@@ -277,7 +273,7 @@ TestCase {
     function test_action_box_is_stable() {
         const card = makeCard({});
         const height = card.implicitHeight;
-        const box = rectIn(actionOf(card), card);
+        const box = Geometry.rectIn(actionOf(card), card);
         const steps = [
             { installState: "downloading", progress: 0, progressText: "0%", downloadSizeText: "49 MB" },
             { progress: 0.5, progressText: "50%" },
@@ -290,7 +286,7 @@ TestCase {
                 card[key] = step[key];
             settle(card);
             compare(card.implicitHeight, height, JSON.stringify(step));
-            compare(rectIn(actionOf(card), card), box, JSON.stringify(step));
+            compare(Geometry.rectIn(actionOf(card), card), box, JSON.stringify(step));
         }
     }
 
@@ -309,7 +305,7 @@ TestCase {
         settle(card);
         const inner = data.width - 32;
         for (const name of ["titleRow", "titleText", "ChangeLine1", "MoreChangesLabel", "InstallButton"]) {
-            const r = rectIn(findChild(card, name), card);
+            const r = Geometry.rectIn(findChild(card, name), card);
             fuzzyCompare(r.x, 16 + (inner - r.width) / 2, 1e-6, name);
         }
         compare(findChild(card, "InstallButton").width, 120);
@@ -384,7 +380,7 @@ TestCase {
         compare(group.y, 0);
         compare(group.height, 32);
         compare(group.opacity, 0.5);
-        compare(rectIn(fill, group), Qt.rect(0, 0, group.width, 32));
+        compare(Geometry.rectIn(fill, group), Qt.rect(0, 0, group.width, 32));
         compare(fill.color, Theme.accent);
         compare(box.border.color, Theme.accent);
         compare(box.radius, Theme.radiusControl);
@@ -417,7 +413,7 @@ TestCase {
             return;
         }
         const percent = findChild(box, "ProgressPercentLabel");
-        const p = rectIn(percent, box);
+        const p = Geometry.rectIn(percent, box);
         compare(percent.color, Theme.surface);
         compare(percent.font.pixelSize, Theme.fontCaption);
         fuzzyCompare(p.x + p.width / 2, 60, 1e-6);
@@ -465,8 +461,8 @@ TestCase {
         compare(label.text, "Instalar");
         compare(label.color, Theme.surface);
         compare(label.font.weight, Theme.weightSemiBold);
-        compare(rectIn(label, button), Qt.rect(14, 8, 70, 16));
-        compare(rectIn(icon, button), Qt.rect(90, 8, 16, 16));
+        compare(Geometry.rectIn(label, button), Qt.rect(14, 8, 70, 16));
+        compare(Geometry.rectIn(icon, button), Qt.rect(90, 8, 16, 16));
         compare(icon.source, Qt.resolvedUrl("qrc:/Hub/ui/images/install-glyph.svg"));
         tryCompare(icon, "status", Image.Ready);
         compare(button.color, Theme.accent);
@@ -479,7 +475,7 @@ TestCase {
         compare(label.text, "Desinstalar");
         compare(label.color, Theme.danger);
         compare(label.font.weight, Theme.weightMedium);
-        compare(rectIn(label, button), Qt.rect(12, 8, 96, 16));
+        compare(Geometry.rectIn(label, button), Qt.rect(12, 8, 96, 16));
         compare(button.border.color, Theme.border);
         compare(button.color, Theme.transparent);
     }

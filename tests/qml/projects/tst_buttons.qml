@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 
 // The two shared buttons: where their content sits, the hover overlay and fade, clicks.
 TestCase {
@@ -66,18 +67,6 @@ TestCase {
         return button
     }
 
-    function rectOf(item, parentItem) {
-        const p = item.mapToItem(parentItem, 0, 0)
-        return Qt.rect(p.x, p.y, item.width, item.height)
-    }
-
-    function compareRect(actual, expected, what) {
-        fuzzyCompare(actual.x, expected.x, 1e-6, what + " x")
-        fuzzyCompare(actual.y, expected.y, 1e-6, what + " y")
-        fuzzyCompare(actual.width, expected.width, 1e-6, what + " width")
-        fuzzyCompare(actual.height, expected.height, 1e-6, what + " height")
-    }
-
     // The overlay while it is in the scene: a dropped overlay leaves the scene at once, even
     // though the object itself is deleted a little later.
     function overlayOf(button) {
@@ -122,8 +111,9 @@ TestCase {
         const label = findChild(button, "ProbeLabel")
         verify(label)
         compare(label.text, data.text)
-        compareRect(rectOf(label, button),
-                    Qt.rect(12, 8, Math.max(data.width - 24, label.implicitWidth), 16), "label")
+        Geometry.compareRect(testCase, Geometry.rectIn(label, button),
+                             Qt.rect(12, 8, Math.max(data.width - 24, label.implicitWidth), 16),
+                             "label")
         compare(label.horizontalAlignment, Text.AlignHCenter)
         compare(label.verticalAlignment, Text.AlignVCenter)
         compare(label.font.pixelSize, Theme.fontBody)
@@ -145,9 +135,10 @@ TestCase {
         const icon = findChild(button, "ProbeIcon")
         verify(icon)
         verify(icon.visible)
-        compareRect(rectOf(icon, button),
-                    Qt.rect((data.width - data.iconSize) / 2, (32 - data.iconSize) / 2,
-                            data.iconSize, data.iconSize), "icon")
+        Geometry.compareRect(testCase, Geometry.rectIn(icon, button),
+                             Qt.rect((data.width - data.iconSize) / 2, (32 - data.iconSize) / 2,
+                            data.iconSize, data.iconSize),
+                             "icon")
     }
 
     function test_outline_without_icon_shows_none() {
@@ -170,12 +161,14 @@ TestCase {
                                  icon: "qrc:/Hub/ui/images/folder-icon.svg" })
         const icon = findChild(button, "ProbeIcon")
         const path = findChild(button, "ProbeLabel")
-        compareRect(rectOf(icon, button), Qt.rect(8, 8, 16, 16), "folder icon")
+        Geometry.compareRect(testCase, Geometry.rectIn(icon, button),
+                             Qt.rect(8, 8, 16, 16), "folder icon")
         compare(icon.horizontalAlignment, Image.AlignLeft)
         compare(path.text, data.path)
         const fh = path.implicitHeight
-        compareRect(rectOf(path, button),
-                    Qt.rect(30, 8 + (16 - fh) / 2, Math.max(262, path.implicitWidth), fh), "path")
+        Geometry.compareRect(testCase, Geometry.rectIn(path, button),
+                             Qt.rect(30, 8 + (16 - fh) / 2, Math.max(262, path.implicitWidth), fh),
+                             "path")
         compare(path.font.pixelSize, Theme.fontSmall)
         compare(path.font.weight, Theme.weightRegular)
         compare(path.horizontalAlignment, Text.AlignLeft)
@@ -251,7 +244,8 @@ TestCase {
         verify(button.hovered)
         const overlay = overlayOf(button)
         verify(overlay)
-        compareRect(rectOf(overlay, button), Qt.rect(0, 0, button.width, 32), "overlay")
+        Geometry.compareRect(testCase, Geometry.rectIn(overlay, button),
+                             Qt.rect(0, 0, button.width, 32), "overlay")
         compare(overlay.color, Theme.hoverOverlay)
         compare(overlay.radius, Theme.radiusControl)
         compare(overlay.border.width, 0)
@@ -331,7 +325,8 @@ TestCase {
                                  icon: data.showIcon ? "qrc:/Hub/ui/images/install-glyph.svg" : "" })
         const label = findChild(button, "ProbeLabel")
         const labelWidth = data.width - 28 - (data.showIcon ? 22 : 0)
-        compareRect(rectOf(label, button), Qt.rect(14, 8, labelWidth, 16), "label")
+        Geometry.compareRect(testCase, Geometry.rectIn(label, button),
+                             Qt.rect(14, 8, labelWidth, 16), "label")
         compare(label.text, data.text)
         compare(label.color, Theme.surface)
         compare(label.font.pixelSize, Theme.fontBody)
@@ -341,7 +336,8 @@ TestCase {
         const icon = findChild(button, "ProbeIcon")
         if (data.showIcon) {
             verify(icon)
-            compareRect(rectOf(icon, button), Qt.rect(data.width - 30, 8, 16, 16), "icon")
+            Geometry.compareRect(testCase, Geometry.rectIn(icon, button),
+                                 Qt.rect(data.width - 30, 8, 16, 16), "icon")
             compare(icon.fillMode, Image.PreserveAspectFit)
         } else {
             compare(icon, null)

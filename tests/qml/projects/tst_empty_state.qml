@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 
 // The empty state's card: the block of title, hint and button centred on the card, or from
 // 48 below its top when the card is too short; its button's fade and click.
@@ -43,18 +44,6 @@ TestCase {
         return item
     }
 
-    function rectIn(item, parentItem) {
-        const p = item.mapToItem(parentItem, 0, 0)
-        return Qt.rect(p.x, p.y, item.width, item.height)
-    }
-
-    function compareRect(actual, expected, what) {
-        fuzzyCompare(actual.x, expected.x, 1e-4, what + " x")
-        fuzzyCompare(actual.y, expected.y, 1e-4, what + " y")
-        fuzzyCompare(actual.width, expected.width, 1e-4, what + " width")
-        fuzzyCompare(actual.height, expected.height, 1e-4, what + " height")
-    }
-
     function moveAway() {
         mouseMove(testCase, testCase.width - 2, testCase.height - 2)
     }
@@ -92,20 +81,25 @@ TestCase {
         const Y = Hc > B + 96 ? (Hc - B) / 2 : 48
 
         const card = named(state, "EmptyStateCard")
-        compareRect(rectIn(card, state), Qt.rect(0, 0, Wc, Hc), "card")
-        compareRect(rectIn(title, card), Qt.rect((Wc - Tw) / 2, Y, Tw, Tt), "title")
-        compareRect(rectIn(hint, card), Qt.rect((Wc - Hw) / 2, Y + Tt + 12, Hw, Th), "hint")
-        compareRect(rectIn(named(state, "EmptyStateSpacer"), card), Qt.rect(Wc / 2, Y + Tt + Th + 24, 0, 8), "spacer")
+        Geometry.compareRect(testCase, Geometry.rectIn(card, state), Qt.rect(0, 0, Wc, Hc), "card")
+        Geometry.compareRect(testCase, Geometry.rectIn(title, card),
+                             Qt.rect((Wc - Tw) / 2, Y, Tw, Tt), "title")
+        Geometry.compareRect(testCase, Geometry.rectIn(hint, card),
+                             Qt.rect((Wc - Hw) / 2, Y + Tt + 12, Hw, Th), "hint")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(state, "EmptyStateSpacer"), card),
+                             Qt.rect(Wc / 2, Y + Tt + Th + 24, 0, 8), "spacer")
         const button = named(state, "EmptyStateButton")
-        compareRect(rectIn(button, card), Qt.rect((Wc - 160) / 2, Y + Tt + Th + 44, 160, 32), "button")
-        compareRect(rectIn(named(button, "EmptyStateButtonLabel"), button), Qt.rect(14, 8, 132, 16), "button label")
+        Geometry.compareRect(testCase, Geometry.rectIn(button, card),
+                             Qt.rect((Wc - 160) / 2, Y + Tt + Th + 44, 160, 32), "button")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(button, "EmptyStateButtonLabel"), button),
+                             Qt.rect(14, 8, 132, 16), "button label")
         compare(findChild(button, "EmptyStateButtonIcon"), null)
     }
 
     // In a 1024-wide window the card is 775 wide and its button stands at x 307.5.
     function test_button_in_the_default_window() {
         const state = makeState(775, 552)
-        const button = rectIn(named(state, "EmptyStateButton"), named(state, "EmptyStateCard"))
+        const button = Geometry.rectIn(named(state, "EmptyStateButton"), named(state, "EmptyStateCard"))
         fuzzyCompare(button.x, 307.5, 1e-6)
     }
 
@@ -124,9 +118,9 @@ TestCase {
         const minimum = state.implicitHeight
         state.height = data.height < 0 ? minimum : data.height
         const card = named(state, "EmptyStateCard")
-        fuzzyCompare(rectIn(named(state, "EmptyStateTitle"), card).y, 48, 1e-6)
+        fuzzyCompare(Geometry.rectIn(named(state, "EmptyStateTitle"), card).y, 48, 1e-6)
         if (data.height < 0) {
-            const button = rectIn(named(state, "EmptyStateButton"), card)
+            const button = Geometry.rectIn(named(state, "EmptyStateButton"), card)
             fuzzyCompare(state.height - (button.y + button.height), 48, 1e-6)
         }
     }
@@ -145,10 +139,10 @@ TestCase {
     function test_resize_moves_block() {
         const state = makeState(775, 552)
         const card = named(state, "EmptyStateCard")
-        const before = rectIn(named(state, "EmptyStateButton"), card)
+        const before = Geometry.rectIn(named(state, "EmptyStateButton"), card)
         state.width = 875
         state.height = 652
-        const after = rectIn(named(state, "EmptyStateButton"), card)
+        const after = Geometry.rectIn(named(state, "EmptyStateButton"), card)
         fuzzyCompare(after.x - before.x, 50, 1e-6)
         fuzzyCompare(after.y - before.y, 50, 1e-6)
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 
 Item {
     id: window
@@ -63,6 +64,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "NewProjectDialog"
         when: windowShown
 
@@ -89,18 +91,6 @@ Item {
             return item;
         }
 
-        function rectIn(item, other) {
-            const p = item.mapToItem(other, 0, 0);
-            return Qt.rect(p.x, p.y, item.width, item.height);
-        }
-
-        function compareRect(actual, x, y, width, height, what) {
-            fuzzyCompare(actual.x, x, 0.01, what + " x");
-            fuzzyCompare(actual.y, y, 0.01, what + " y");
-            fuzzyCompare(actual.width, width, 0.01, what + " width");
-            fuzzyCompare(actual.height, height, 0.01, what + " height");
-        }
-
         function test_geometry_data() {
             return [
                 { tag: "800 × 600", width: 800, height: 600, boxX: 240 },
@@ -117,7 +107,8 @@ Item {
             page.height = data.height;
             waitForItemPolished(loader.item);
             const dialog = loader.item;
-            compareRect(rectIn(dialog, page), 0, 0, data.width, data.height, "backdrop");
+            Geometry.compareRect(testCase, Geometry.rectIn(dialog, page),
+                                 Qt.rect(0, 0, data.width, data.height), "backdrop");
             verify(dialog.clip);
             compare(dialog.color, Theme.backdrop);
 
@@ -128,21 +119,30 @@ Item {
             const box = part("NewProjectBox");
             const boxHeight = t + l + 212;
             const boxY = data.height >= boxHeight + 16 ? (data.height - boxHeight) / 2 : 8;
-            compareRect(rectIn(box, page), data.boxX, boxY, 320, boxHeight, "box");
+            Geometry.compareRect(testCase, Geometry.rectIn(box, page),
+                                 Qt.rect(data.boxX, boxY, 320, boxHeight), "box");
 
-            compareRect(rectIn(title, box), 24, 24, 272, t, "title");
-            compareRect(rectIn(label, box), 24, t + 56, 272, l, "label");
-            compareRect(rectIn(part("NameField"), box), 24, t + l + 68, 272, 36, "NameField");
-            compareRect(rectIn(part("NameInput"), part("NameField")), 8, 4, 256, 28, "name field");
+            Geometry.compareRect(testCase, Geometry.rectIn(title, box),
+                                 Qt.rect(24, 24, 272, t), "title");
+            Geometry.compareRect(testCase, Geometry.rectIn(label, box),
+                                 Qt.rect(24, t + 56, 272, l), "label");
+            Geometry.compareRect(testCase, Geometry.rectIn(part("NameField"), box),
+                                 Qt.rect(24, t + l + 68, 272, 36), "NameField");
+            Geometry.compareRect(testCase, Geometry.rectIn(part("NameInput"), part("NameField")),
+                                 Qt.rect(8, 4, 256, 28), "name field");
             const row = part("NewProjectButtons");
-            compareRect(rectIn(row, box), 24, t + l + 140, 272, 48, "button row");
+            Geometry.compareRect(testCase, Geometry.rectIn(row, box),
+                                 Qt.rect(24, t + l + 140, 272, 48), "button row");
 
             const create = part("CreateButton");
             const cancel = part("CancelButton");
             const createWidth = part("CreateButtonLabel").implicitWidth + 28;
             const cancelWidth = part("CancelButtonLabel").implicitWidth + 24;
-            compareRect(rectIn(create, row), 264 - createWidth, 8, createWidth, 32, "Criar");
-            compareRect(rectIn(cancel, row), 256 - createWidth - cancelWidth, 8, cancelWidth, 32, "Cancelar");
+            Geometry.compareRect(testCase, Geometry.rectIn(create, row),
+                                 Qt.rect(264 - createWidth, 8, createWidth, 32), "Criar");
+            Geometry.compareRect(testCase, Geometry.rectIn(cancel, row),
+                                 Qt.rect(256 - createWidth - cancelWidth, 8, cancelWidth, 32),
+                                 "Cancelar");
             verify(!findChild(loader.item, "CreateButtonIcon"), "Criar shows no icon");
         }
 

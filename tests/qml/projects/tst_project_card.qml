@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 
 Item {
     id: page
@@ -52,6 +53,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "ProjectCard"
         when: windowShown
 
@@ -61,18 +63,6 @@ Item {
             card.width = Qt.binding(() => card.implicitWidth);
             card.height = Qt.binding(() => card.implicitHeight);
             return card;
-        }
-
-        function rectOf(item, card) {
-            const p = item.mapToItem(card, 0, 0);
-            return Qt.rect(p.x, p.y, item.width, item.height);
-        }
-
-        function compareRect(actual, x, y, width, height, what) {
-            fuzzyCompare(actual.x, x, 0.01, what + " x");
-            fuzzyCompare(actual.y, y, 0.01, what + " y");
-            fuzzyCompare(actual.width, width, 0.01, what + " width");
-            fuzzyCompare(actual.height, height, 0.01, what + " height");
         }
 
         function test_size_data() {
@@ -120,12 +110,18 @@ Item {
             const H = card.height;
             const n = Math.ceil(nameFont.height);
             const c = Math.ceil(captionFont.height);
-            compareRect(rectOf(findChild(card, "ProjectName"), card), 16, 16, W - 32, n, "name");
-            compareRect(rectOf(findChild(card, "ProjectModified"), card), 16, 22 + n, W - 32, c, "modified");
-            compareRect(rectOf(findChild(card, "ProjectSize"), card), 16, 28 + n + c, W - 32, c, "size");
-            compareRect(rectOf(findChild(card, "CardOpenButton"), card), 24, H - 56, 68, 32, "Abrir");
-            compareRect(rectOf(findChild(card, "CardDeleteButton"), card), 100, H - 56, 68, 32, "delete");
-            compareRect(rectOf(findChild(card, "CardDeleteButtonIcon"), card), 125, H - 49, 18, 18, "trash icon");
+            Geometry.compareRect(testCase, Geometry.rectIn(findChild(card, "ProjectName"), card),
+                                 Qt.rect(16, 16, W - 32, n), "name");
+            Geometry.compareRect(testCase, Geometry.rectIn(findChild(card, "ProjectModified"), card),
+                                 Qt.rect(16, 22 + n, W - 32, c), "modified");
+            Geometry.compareRect(testCase, Geometry.rectIn(findChild(card, "ProjectSize"), card),
+                                 Qt.rect(16, 28 + n + c, W - 32, c), "size");
+            Geometry.compareRect(testCase, Geometry.rectIn(findChild(card, "CardOpenButton"), card),
+                                 Qt.rect(24, H - 56, 68, 32), "Abrir");
+            Geometry.compareRect(testCase, Geometry.rectIn(findChild(card, "CardDeleteButton"), card),
+                                 Qt.rect(100, H - 56, 68, 32), "delete");
+            Geometry.compareRect(testCase, Geometry.rectIn(findChild(card, "CardDeleteButtonIcon"), card),
+                                 Qt.rect(125, H - 49, 18, 18), "trash icon");
             verify(!findChild(card, "CardOpenButtonIcon"), "Abrir shows no icon");
         }
 

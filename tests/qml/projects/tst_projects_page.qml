@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 
 // The projects page: where everything sits at any size, what each control raises, the
 // middle cell following the model, the dialog flag, and the search field's edits.
@@ -115,18 +116,6 @@ TestCase {
         return item && item.parent && item.visible ? item : null
     }
 
-    function rectIn(item, parentItem) {
-        const p = item.mapToItem(parentItem, 0, 0)
-        return Qt.rect(p.x, p.y, item.width, item.height)
-    }
-
-    function compareRect(actual, expected, what) {
-        fuzzyCompare(actual.x, expected.x, 1e-4, what + " x")
-        fuzzyCompare(actual.y, expected.y, 1e-4, what + " y")
-        fuzzyCompare(actual.width, expected.width, 1e-4, what + " width")
-        fuzzyCompare(actual.height, expected.height, 1e-4, what + " height")
-    }
-
     function moveAway() {
         mouseMove(testCase, testCase.width - 2, testCase.height - 2)
     }
@@ -165,26 +154,38 @@ TestCase {
         const header = named(page, "HeaderRow")
         const foot = named(page, "FootRow")
 
-        compareRect(rectIn(header, page), Qt.rect(24, 24, W - 48, 40), "HeaderRow")
-        compareRect(rectIn(title, header), Qt.rect(p, 8 + (24 - th) / 2, tw, th), "ProjectsTitle")
-        compareRect(rectIn(named(page, "TitleSpacer"), header), Qt.rect(p + tw + 12, 20, 0, 0), "TitleSpacer")
-        compareRect(rectIn(named(page, "OpenFileButton"), header), Qt.rect(p + tw + 24, 4, 70, 32), "OpenFileButton")
-        compareRect(rectIn(named(page, "ProjectsFolderButton"), header), Qt.rect(p + tw + 106, 4, 300, 32),
-                    "ProjectsFolderButton")
-        compareRect(rectIn(named(page, "SearchBox"), header), Qt.rect(p + tw + 418, 3, 220, 34), "SearchBox")
-        compareRect(rectIn(named(page, "SearchButton"), header), Qt.rect(p + tw + 650, 4, 36, 32), "SearchButton")
-        compareRect(rectIn(named(page, "SearchField"), named(page, "SearchBox")), Qt.rect(10, 0, 200, 34),
-                    "SearchField")
-        compareRect(rectIn(named(page, "HeaderSpacer"), page), Qt.rect(24, 64, W - 48, 16), "HeaderSpacer")
-        compareRect(rectIn(empty, page), Qt.rect(24, 80, W - 48, M), "middle cell")
-        compareRect(rectIn(named(page, "EmptyStateCard"), page), Qt.rect(24, 80, W - 48, M), "EmptyStateCard")
-        compareRect(rectIn(named(page, "FootSpacer"), page), Qt.rect(24, 80 + M, W - 48, 16), "FootSpacer")
-        compareRect(rectIn(foot, page), Qt.rect(24, 96 + M, W - 48, 48), "FootRow")
-        compareRect(rectIn(named(page, "NewProjectButton"), foot), Qt.rect(q, 8, 160, 32), "NewProjectButton")
+        Geometry.compareRect(testCase, Geometry.rectIn(header, page),
+                             Qt.rect(24, 24, W - 48, 40), "HeaderRow")
+        Geometry.compareRect(testCase, Geometry.rectIn(title, header),
+                             Qt.rect(p, 8 + (24 - th) / 2, tw, th), "ProjectsTitle")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "TitleSpacer"), header),
+                             Qt.rect(p + tw + 12, 20, 0, 0), "TitleSpacer")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "OpenFileButton"), header),
+                             Qt.rect(p + tw + 24, 4, 70, 32), "OpenFileButton")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "ProjectsFolderButton"), header),
+                             Qt.rect(p + tw + 106, 4, 300, 32), "ProjectsFolderButton")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "SearchBox"), header),
+                             Qt.rect(p + tw + 418, 3, 220, 34), "SearchBox")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "SearchButton"), header),
+                             Qt.rect(p + tw + 650, 4, 36, 32), "SearchButton")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "SearchField"), named(page, "SearchBox")),
+                             Qt.rect(10, 0, 200, 34), "SearchField")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "HeaderSpacer"), page),
+                             Qt.rect(24, 64, W - 48, 16), "HeaderSpacer")
+        Geometry.compareRect(testCase, Geometry.rectIn(empty, page),
+                             Qt.rect(24, 80, W - 48, M), "middle cell")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "EmptyStateCard"), page),
+                             Qt.rect(24, 80, W - 48, M), "EmptyStateCard")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "FootSpacer"), page),
+                             Qt.rect(24, 80 + M, W - 48, 16), "FootSpacer")
+        Geometry.compareRect(testCase, Geometry.rectIn(foot, page),
+                             Qt.rect(24, 96 + M, W - 48, 48), "FootRow")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "NewProjectButton"), foot),
+                             Qt.rect(q, 8, 160, 32), "NewProjectButton")
 
         // The foot button stays centred on the page, 64 above its bottom while the page is
         // tall enough for the middle cell's content.
-        const button = rectIn(named(page, "NewProjectButton"), page)
+        const button = Geometry.rectIn(named(page, "NewProjectButton"), page)
         fuzzyCompare(button.x, (W - 160) / 2, 1e-4, "foot button centred")
         if (H - 168 >= empty.implicitHeight)
             fuzzyCompare(button.y, H - 64, 1e-4, "foot button from the bottom")
@@ -206,7 +207,9 @@ TestCase {
         const open = named(page, "OpenFileButton")
         const openLabel = named(open, "OpenFileButtonLabel")
         compare(openLabel.text, "Abrir")
-        compareRect(rectIn(openLabel, open), Qt.rect(12, 8, Math.max(46, openLabel.implicitWidth), 16), "Abrir label")
+        Geometry.compareRect(testCase, Geometry.rectIn(openLabel, open),
+                             Qt.rect(12, 8, Math.max(46, openLabel.implicitWidth), 16),
+                             "Abrir label")
         compare(openLabel.color, Theme.surface)
         compare(open.color, Theme.accent)
         compare(open.border.color, Theme.border)
@@ -215,26 +218,31 @@ TestCase {
         const folderIcon = named(folder, "ProjectsFolderButtonIcon")
         const folderText = named(folder, "ProjectsFolderButtonLabel")
         compare(folderIcon.source, Qt.resolvedUrl("qrc:/Hub/ui/images/folder-icon.svg"))
-        compareRect(rectIn(folderIcon, folder), Qt.rect(8, 8, 16, 16), "folder icon")
+        Geometry.compareRect(testCase, Geometry.rectIn(folderIcon, folder),
+                             Qt.rect(8, 8, 16, 16), "folder icon")
         compare(folderText.text, data.folder)
         const fh = folderText.implicitHeight
-        compareRect(rectIn(folderText, folder),
-                    Qt.rect(30, 8 + (16 - fh) / 2, Math.max(262, folderText.implicitWidth), fh), "folder text")
+        Geometry.compareRect(testCase, Geometry.rectIn(folderText, folder),
+                             Qt.rect(30, 8 + (16 - fh) / 2, Math.max(262, folderText.implicitWidth), fh),
+                             "folder text")
         compare(folderText.color, Theme.textMuted)
         compare(folder.color, Theme.transparent)
 
         const search = named(page, "SearchButton")
         const searchLabel = named(search, "SearchButtonLabel")
         compare(searchLabel.text, "")
-        compareRect(rectIn(searchLabel, search), Qt.rect(12, 8, 12, 16), "magnifier label")
+        Geometry.compareRect(testCase, Geometry.rectIn(searchLabel, search),
+                             Qt.rect(12, 8, 12, 16), "magnifier label")
         const searchIcon = named(search, "SearchButtonIcon")
         compare(searchIcon.source, Qt.resolvedUrl("qrc:/Hub/ui/images/search-icon.svg"))
-        compareRect(rectIn(searchIcon, search), Qt.rect(9, 7, 18, 18), "magnifier icon")
+        Geometry.compareRect(testCase, Geometry.rectIn(searchIcon, search),
+                             Qt.rect(9, 7, 18, 18), "magnifier icon")
 
         const newProject = named(page, "NewProjectButton")
         const newLabel = named(newProject, "NewProjectButtonLabel")
         compare(newLabel.text, "+ Novo Projeto")
-        compareRect(rectIn(newLabel, newProject), Qt.rect(14, 8, 132, 16), "foot label")
+        Geometry.compareRect(testCase, Geometry.rectIn(newLabel, newProject),
+                             Qt.rect(14, 8, 132, 16), "foot label")
         compare(findChild(newProject, "NewProjectButtonIcon"), null)
 
         // The search box is drawn after the folder button, so it covers a path running out.
@@ -304,7 +312,8 @@ TestCase {
         mouseMove(button, button.width / 2, 16)
         const overlay = shown(page, data.button + "Hover")
         verify(overlay)
-        compareRect(rectIn(overlay, button), Qt.rect(0, 0, data.width, 32), "overlay")
+        Geometry.compareRect(testCase, Geometry.rectIn(overlay, button),
+                             Qt.rect(0, 0, data.width, 32), "overlay")
         compare(overlay.color, Theme.hoverOverlay)
         moveAway()
         compare(shown(page, data.button + "Hover"), null)
@@ -380,7 +389,8 @@ TestCase {
         mouseClick(named(page, "NewProjectButton"), 80, 16)
         const dialog = shown(page, "NewProjectDialog")
         verify(dialog)
-        compareRect(rectIn(dialog, page), Qt.rect(0, 0, page.width, page.height), "dialog")
+        Geometry.compareRect(testCase, Geometry.rectIn(dialog, page),
+                             Qt.rect(0, 0, page.width, page.height), "dialog")
         // Drawn over everything else on the page.
         const last = page.children[page.children.length - 1]
         verify(last === dialog || last === dialog.parent)
@@ -497,14 +507,16 @@ TestCase {
         const list = shown(page, "ProjectList")
         verify(list)
         compare(list.model, model)
-        compareRect(rectIn(list, page), Qt.rect(24, 80, page.width - 48, page.height - 168), "list cell")
+        Geometry.compareRect(testCase, Geometry.rectIn(list, page),
+                             Qt.rect(24, 80, page.width - 48, page.height - 168), "list cell")
 
         model.clear()
         compare(shown(page, "ProjectList"), null)
         empty = shown(page, "EmptyProjectsState")
         verify(empty)
         compare(named(page, "EmptyStateButton").opacity, 1)
-        compareRect(rectIn(empty, page), Qt.rect(24, 80, page.width - 48, page.height - 168), "empty cell")
+        Geometry.compareRect(testCase, Geometry.rectIn(empty, page),
+                             Qt.rect(24, 80, page.width - 48, page.height - 168), "empty cell")
     }
 
     function test_middle_cell_models_data() {
@@ -520,7 +532,8 @@ TestCase {
         compare(!!shown(page, "ProjectList"), data.list)
         compare(!!shown(page, "EmptyProjectsState"), !data.list)
         // The header and the foot are the same either way.
-        compareRect(rectIn(named(page, "FootRow"), page), Qt.rect(24, page.height - 72, page.width - 48, 48), "FootRow")
+        Geometry.compareRect(testCase, Geometry.rectIn(named(page, "FootRow"), page),
+                             Qt.rect(24, page.height - 72, page.width - 48, 48), "FootRow")
     }
 
     function test_list_callbacks_reach_the_page() {

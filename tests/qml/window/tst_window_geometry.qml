@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../geometry.js" as Geometry
 import "window_helpers.js" as Helpers
 
 // Where everything in the window sits, as a function of the window's size and the measured
@@ -20,11 +21,6 @@ TestCase {
     function cleanup() {
         window.destroy()
         window = null
-    }
-
-    function compareRect(actual, expected, what) {
-        for (const key of ["x", "y", "width", "height"])
-            fuzzyCompare(actual[key], expected[key], 1e-4, what + " " + key)
     }
 
     function resize(width, height) {
@@ -60,14 +56,15 @@ TestCase {
         resize(data.w, data.h)
         const content = window.contentItem
         const pageArea = Helpers.part(content, "PageArea")
-        compareRect(Helpers.rectIn(Helpers.part(content, "Sidebar"), content),
-                    { x: 0, y: 0, width: 200, height: data.h }, "Sidebar")
-        compareRect(Helpers.rectIn(Helpers.part(content, "SidebarEdge"), content),
-                    { x: 200, y: 0, width: 1, height: data.h }, "SidebarEdge")
-        compareRect(Helpers.rectIn(pageArea, content),
-                    { x: 201, y: 0, width: data.w - 201, height: data.h }, "PageArea")
-        compareRect(Helpers.rectIn(Helpers.part(content, "PageClip"), pageArea),
-                    { x: 0, y: 0, width: data.w - 201, height: data.h }, "PageClip")
+        Geometry.compareRect(testCase, Geometry.rectIn(Helpers.part(content, "Sidebar"), content),
+                             Qt.rect(0, 0, 200, data.h), "Sidebar")
+        Geometry.compareRect(testCase,
+                             Geometry.rectIn(Helpers.part(content, "SidebarEdge"), content),
+                             Qt.rect(200, 0, 1, data.h), "SidebarEdge")
+        Geometry.compareRect(testCase, Geometry.rectIn(pageArea, content),
+                             Qt.rect(201, 0, data.w - 201, data.h), "PageArea")
+        Geometry.compareRect(testCase, Geometry.rectIn(Helpers.part(content, "PageClip"), pageArea),
+                             Qt.rect(0, 0, data.w - 201, data.h), "PageClip")
         verify(Helpers.part(content, "PageClip").clip)
     }
 
@@ -84,8 +81,9 @@ TestCase {
         window.currentPage = data.page
         const host = Helpers.part(window.contentItem, Helpers.hosts[data.page])
         tryVerify(() => host.item !== null, 5000)
-        compareRect(Helpers.rectIn(host.item, Helpers.part(window.contentItem, "PageClip")),
-                    { x: 0, y: 0, width: data.w - 201, height: data.h }, "page")
+        const clip = Helpers.part(window.contentItem, "PageClip")
+        Geometry.compareRect(testCase, Geometry.rectIn(host.item, clip),
+                             Qt.rect(0, 0, data.w - 201, data.h), "page")
     }
 
     function test_sidebar_column_data() { return sizes_data() }
@@ -110,14 +108,14 @@ TestCase {
             ["SidebarFooter", y8 + 17, tf],
         ]
         for (const [name, y, height] of expected)
-            compareRect(Helpers.rectIn(Helpers.part(sidebar, name), sidebar),
-                        { x: 16, y: y, width: 168, height: height }, name)
+            Geometry.compareRect(testCase, Geometry.rectIn(Helpers.part(sidebar, name), sidebar),
+                                 Qt.rect(16, y, 168, height), name)
         for (let i = 0; i < 3; ++i)
-            compareRect(Helpers.rectIn(Helpers.entry(window, Helpers.labels[i]), sidebar),
-                        { x: 16, y: 54 + tn + tv + 44 * i, width: 168, height: 38 },
-                        Helpers.labels[i])
+            Geometry.compareRect(testCase,
+                                 Geometry.rectIn(Helpers.entry(window, Helpers.labels[i]), sidebar),
+                                 Qt.rect(16, 54 + tn + tv + 44 * i, 168, 38), Helpers.labels[i])
         // The footer ends 16 above the window's bottom edge.
-        const footer = Helpers.rectIn(Helpers.part(sidebar, "SidebarFooter"), sidebar)
+        const footer = Geometry.rectIn(Helpers.part(sidebar, "SidebarFooter"), sidebar)
         fuzzyCompare(footer.y + footer.height, data.h - 16, 1e-4)
     }
 
@@ -134,11 +132,12 @@ TestCase {
         window.currentPage = data.current ? data.index : (data.index + 1) % 3
         const entry = Helpers.entry(window, Helpers.labels[data.index])
         const label = Helpers.part(entry, "NavLabel")
-        compareRect(Helpers.rectIn(Helpers.part(entry, "NavTouchArea"), entry),
-                    { x: 0, y: 0, width: 168, height: 38 }, "NavTouchArea")
-        compareRect(Helpers.rectIn(label, entry),
-                    { x: 12, y: (38 - label.implicitHeight) / 2,
-                      width: label.implicitWidth, height: label.implicitHeight }, "NavLabel")
+        Geometry.compareRect(testCase, Geometry.rectIn(Helpers.part(entry, "NavTouchArea"), entry),
+                             Qt.rect(0, 0, 168, 38), "NavTouchArea")
+        Geometry.compareRect(testCase, Geometry.rectIn(label, entry),
+                             Qt.rect(12, (38 - label.implicitHeight) / 2,
+                                     label.implicitWidth, label.implicitHeight),
+                             "NavLabel")
         compare(label.font.weight, data.current ? Font.Bold : Font.Normal)
     }
 
@@ -146,7 +145,7 @@ TestCase {
         const entry = Helpers.entry(window, "Instalações")
         const dot = Helpers.part(entry, "InstallationsNavDot")
         verify(dot)
-        compareRect(Helpers.rectIn(dot, entry), { x: 150, y: 14, width: 10, height: 10 }, "dot")
+        Geometry.compareRect(testCase, Geometry.rectIn(dot, entry), Qt.rect(150, 14, 10, 10), "dot")
         compare(dot.radius, 5)
         compare(dot.color, Theme.dotGreen)
         compare(dot.border.width, 0)
@@ -164,9 +163,10 @@ TestCase {
         const sidebar = Helpers.part(window.contentItem, "Sidebar")
         const line = Helpers.part(sidebar, "VersionLine")
         compare(line.text, "v" + data.version)
-        compareRect(Helpers.rectIn(line, sidebar),
-                    { x: 16, y: 22 + Helpers.part(sidebar, "ProductName").implicitHeight,
-                      width: 168, height: line.implicitHeight }, "VersionLine")
+        Geometry.compareRect(testCase, Geometry.rectIn(line, sidebar),
+                             Qt.rect(16, 22 + Helpers.part(sidebar, "ProductName").implicitHeight,
+                                     168, line.implicitHeight),
+                             "VersionLine")
         compare(sidebar.width, 200)
         compare(Helpers.entry(window, "Projetos").width, 168)
     }

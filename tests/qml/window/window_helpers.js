@@ -28,11 +28,5 @@ function part(item, name) {
     return findAll(item, name)[0] || null
 }
 
-// The rectangle of `item` in the coordinates of `ancestor`.
-function rectIn(item, ancestor) {
-    const p = item.mapToItem(ancestor, 0, 0)
-    return { x: p.x, y: p.y, width: item.width, height: item.height }
-}
-
 const labels = ["Projetos", "Instalações", "Sobre"]
 const hosts = ["ProjectsPageHost", "InstallationsPageHost", "AboutPageHost"]
