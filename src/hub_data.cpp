@@ -186,42 +186,40 @@ bool is_leap(std::int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-// Only these entries are worth a stat.
+// Entries named "<stem>.tarv" with a stem of at least one byte: the only ones that are listed,
+// and so the only ones worth a stat.
+constexpr std::string_view project_suffix = ".tarv";
 bool is_project_name(std::string_view name) {
-    return name.size() > 5 && name.substr(name.size() - 5) == ".tarv";
+    return name.size() > project_suffix.size() && name.ends_with(project_suffix);
 }
 
-// Calls visit(file name, metadata; nothing when unread) for every entry of the folder but "." and
-// ".."; false when the folder cannot be listed. Entries listed before a read error are still
-// visited.
-template <typename Visit> bool for_each_entry(const std::string& folder, Visit&& visit) {
+// Calls visit(file name, metadata; nothing when unread) for every project entry of the folder.
+// An unlistable folder visits nothing; entries listed before a read error are still visited.
+template <typename Visit> void for_each_project(const std::string& folder, Visit&& visit) {
 #ifdef _WIN32
     std::error_code ec;
     fs::directory_iterator it(path_from_text(folder), ec);
     if (ec)
-        return false;
+        return;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
         const std::string name = path_text(it->path().filename());
-        visit(name, is_project_name(name) ? read_metadata(it->path()) : std::nullopt);
+        if (is_project_name(name))
+            visit(name, read_metadata(it->path()));
     }
-    return true;
 #else
     // Each project is stat'ed relative to the open folder, so the folder's path is resolved once
     // and no path is built for the lookup.
     DIR* const dir = ::opendir(folder.c_str());
     if (!dir)
-        return false;
+        return;
     const int fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        visit(name, is_project_name(name) ? read_metadata(fd, entry->d_name) : std::nullopt);
+        if (is_project_name(entry->d_name))
+            visit(std::string_view(entry->d_name), read_metadata(fd, entry->d_name));
     }
     ::closedir(dir);
-    return true;
 #endif
 }
 
@@ -243,14 +241,9 @@ std::string joined(const std::string& folder, std::string_view name) {
 void scan_projects(HubData& data) {
     data.projects.clear();
     std::vector<ProjectEntry> found;
-    for_each_entry(data.projects_folder, [&](std::string_view file_name,
-                                             const std::optional<Metadata>& meta) {
-        const std::size_t dot = file_name.rfind('.');
-        if (dot == std::string_view::npos || dot == 0)
-            return;
-        if (file_name.substr(dot + 1) != "tarv")
-            return;
-        const std::string_view stem = file_name.substr(0, dot);
+    for_each_project(data.projects_folder, [&](std::string_view file_name,
+                                               const std::optional<Metadata>& meta) {
+        const std::string_view stem = file_name.substr(0, file_name.size() - project_suffix.size());
         if (!is_valid_utf8(stem))
             return;
 
