@@ -4,7 +4,6 @@
 // and must be at rest; and no two clicks come close enough together to make one double-click.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -78,11 +77,6 @@ inline void scroll_into_view(QQuickItem* item) {
     }
 }
 
-inline QElapsedTimer& since_last_click() {
-    static QElapsedTimer timer;
-    return timer;
-}
-
 } // namespace user_clicks
 
 // Moves the pointer onto the item's centre and clicks there, once the window shows the item in
@@ -94,11 +88,9 @@ inline void user_click(QQuickItem* item) {
     QQuickWindow* window = item->window();
     QVERIFY(window);
 
-    // Two clicks closer together than this are one double-click to the user and to the window.
-    QElapsedTimer& since = since_last_click();
-    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    if (since.isValid() && !since.hasExpired(interval))
-        QTest::qWait(int(interval - since.elapsed()) + 1);
+    // The window tells clicks apart by the events' own times, so the next press is stamped a
+    // whole double-click interval after the last release: never one double-click, and no wait.
+    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
 
     QVERIFY(QQuickTest::qWaitForPolish(window, settle_timeout_ms));
     QVERIFY2(target, "the item went away before it could be clicked");
@@ -116,5 +108,4 @@ inline void user_click(QQuickItem* item) {
                             .arg(item->objectName(), taker ? taker->objectName() : "nothing")));
     QTest::mouseMove(window, centre.toPoint());
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    since.start();
 }
