@@ -57,7 +57,6 @@ Rectangle {
         width: root.width - 32
         height: Math.ceil(implicitHeight)
         text: root.displayName
-        textFormat: Text.PlainText
         elide: Text.ElideRight
         color: Theme.textPrimary
         font.pixelSize: Theme.fontControl
@@ -73,7 +72,6 @@ Rectangle {
         width: root.width - 32
         height: Math.ceil(implicitHeight)
         text: root.modifiedText
-        textFormat: Text.PlainText
         color: Theme.textMuted
         font.pixelSize: Theme.fontCaption
     }
@@ -87,7 +85,6 @@ Rectangle {
         width: root.width - 32
         height: Math.ceil(implicitHeight)
         text: root.sizeText
-        textFormat: Text.PlainText
         color: Theme.textMuted
         font.pixelSize: Theme.fontCaption
     }
