@@ -1,6 +1,7 @@
 #include "hub_window.h"
 
 #include "accessible_fields.h"
+#include "startup_messages.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,8 +13,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -31,95 +30,10 @@ namespace {
 constexpr auto main_root_url = "qrc:/Hub/ui/window/HubWindow.qml";
 constexpr auto icon_path = ":/Hub/ui/images/app-icon.png";
 
-// Qt reports a platform it cannot start (no display, no plugin) as a fatal message and would
-// abort; the hub ends with the error text and code 1 instead. Until the window exists, Qt's other
-// messages are held back, so that the error text comes first and carries the platform's own
-// complaints (such as the display it could not reach) as part of its description.
-struct StartupMessages {
-    std::mutex mutex;
-    QtMessageHandler previous = nullptr;
-    bool holding = false;
-    struct Held {
-        QtMsgType type;
-        std::string category;
-        QString message;
-    };
-    std::vector<Held> held;
-};
-
-StartupMessages& startup_messages() {
-    static StartupMessages messages;
-    return messages;
-}
-
-// The held messages, each on a line of its own after the error they explain.
-std::string held_text(const StartupMessages& startup) {
-    std::string text;
-    for (const StartupMessages::Held& held : startup.held) {
-        text += '\n';
-        if (!held.category.empty() && held.category != "default")
-            text += held.category + ": ";
-        text += held.message.toStdString();
-    }
-    return text;
-}
-
-void hub_message_handler(QtMsgType type, const QMessageLogContext& context,
-                         const QString& message) {
-    StartupMessages& startup = startup_messages();
-    std::unique_lock lock(startup.mutex);
-    if (type == QtFatalMsg) {
-        const std::string text = message.toStdString() + held_text(startup);
-        std::fprintf(stderr, "Error: %s\n", text.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    if (startup.holding) {
-        startup.held.push_back({type, context.category ? context.category : "", message});
-        return;
-    }
-    const QtMessageHandler previous = startup.previous;
-    lock.unlock();
-    if (previous)
-        previous(type, context, message);
-}
-
-// Ends the holding back once the window is built. On success what was held goes out as it would
-// have; on failure it is returned, to follow the error it explains.
-std::string release_startup_messages(bool built) {
-    StartupMessages& startup = startup_messages();
-    std::vector<StartupMessages::Held> held;
-    {
-        const std::lock_guard lock(startup.mutex);
-        if (!startup.holding)
-            return {};
-        startup.holding = false;
-        if (!built) {
-            std::string text = held_text(startup);
-            startup.held.clear();
-            return text;
-        }
-        held.swap(startup.held);
-    }
-    if (startup.previous) {
-        for (const StartupMessages::Held& message : held) {
-            const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
-            startup.previous(message.type, context, message.message);
-        }
-    }
-    return {};
-}
-
 std::unique_ptr<QApplication> ensure_application() {
     if (QCoreApplication::instance())
         return nullptr;
-    StartupMessages& startup = startup_messages();
-    {
-        const std::lock_guard lock(startup.mutex);
-        startup.holding = true;
-    }
-    static const QtMessageHandler previous = qInstallMessageHandler(hub_message_handler);
-    startup.previous = previous;
+    hold_startup_messages();
     // The hub reads no command line: the toolkit sees the program name alone.
     static int argc = 1;
     static char name[] = "tarvendale-hub";

@@ -561,6 +561,41 @@ private slots:
         QVERIFY(QDir(dir.path()).isEmpty()); // and wrote nothing
     }
 
+    // Qt's complaints while the window is being built are held back, then written as Qt writes
+    // them, with or without a category, under the default format or the one the user set.
+    void start_up_messages_go_out_as_qt_writes_them_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("default format") << QString() << QString();
+        QTest::newRow("format with category and type")
+            << "%{if-category}[%{category}] %{endif}%{type}: %{message}"
+            << "critical: ";
+    }
+    void start_up_messages_go_out_as_qt_writes_them() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, prefix);
+        QTemporaryDir dir;
+        const QString runtime = dir.filePath("missing/runtime");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.remove("QT_MESSAGE_PATTERN");
+        if (!pattern.isEmpty())
+            environment.insert("QT_MESSAGE_PATTERN", pattern);
+        QProcess hub;
+        hub.setProcessEnvironment(environment);
+        hub.setWorkingDirectory(dir.path());
+        hub.start(HUB_BINARY, {});
+        QVERIFY(hub.waitForStarted());
+        QByteArray error;
+        QTRY_VERIFY_WITH_TIMEOUT((error += hub.readAllStandardError()).contains('\n'), 60000);
+        hub.kill();
+        hub.waitForFinished();
+        const QString expected = prefix + "QStandardPaths: error creating runtime directory '" +
+                                 runtime + "' (No such file or directory)";
+        QCOMPARE(QString::fromUtf8(error.left(error.indexOf('\n'))), expected);
+    }
+
     // Kept last: the workers of this test post into a window that is gone.
     void closing_the_window_mid_install_ends_the_run_normally() {
         Hub hub;
