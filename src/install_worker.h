@@ -7,10 +7,13 @@
 #include <functional>
 #include <string>
 
+// The real timing: twenty download steps of 150 ms, then 1200 ms of installing.
 struct InstallTiming {
     int steps = 20;
     std::chrono::milliseconds step{150};
     std::chrono::milliseconds install{1200};
+
+    bool operator==(const InstallTiming&) const = default;
 };
 
 // Hands a closure to the UI thread's event loop; false when the loop has ended and the closure

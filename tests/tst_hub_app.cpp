@@ -333,6 +333,12 @@ private slots:
         QVERIFY(hub.get("hasUninstalledVersions").toBool());
     }
 
+    // The tests shorten the simulated installation; the hub itself takes the real timing.
+    void the_hub_installs_on_the_real_timing() {
+        const Hub hub;
+        QCOMPARE(native_services(*hub.window).install_timing, InstallTiming{});
+    }
+
     void starts_a_real_program_with_one_argument_data() {
         QTest::addColumn<std::string>("argument");
         QTest::newRow("blanks") << std::string(" a  b ");

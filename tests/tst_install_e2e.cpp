@@ -1,5 +1,6 @@
 // Installing and removing editor versions through the real window, the real handlers, the real
-// event-loop poster and the real worker timing: the user clicks, the cards follow.
+// event-loop poster and the real worker, on a shortened timing: the user clicks, the cards
+// follow.
 #include "hub_app.h"
 #include "quick_items.h"
 #include "user_clicks.h"
@@ -94,6 +95,11 @@ Node text(const char* name) {
 
 } // namespace
 
+// The real twenty steps, shortened: the cards follow the same posts in a fraction of the time,
+// and an install still runs for long enough to be seen under way right after its click.
+constexpr InstallTiming quick_timing{20, std::chrono::milliseconds(25),
+                                     std::chrono::milliseconds(100)};
+
 class TestInstallEndToEnd : public QObject {
     Q_OBJECT
 
@@ -118,7 +124,7 @@ private slots:
         services.choose_folder = [] { return std::nullopt; };
         services.choose_project_file = [] { return std::nullopt; };
         services.post = window_->poster();
-        services.install_timing = InstallTiming{};
+        services.install_timing = quick_timing;
         {
             const std::lock_guard lock(state_->mutex);
             apply_to_ui(*window_, state_->data);

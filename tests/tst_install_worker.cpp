@@ -153,6 +153,16 @@ class TestInstallWorker : public QObject {
     Q_OBJECT
 
 private slots:
+    // What every other test shortens: twenty steps of 150 ms, each posting its twentieth, and
+    // 1200 ms of installing, about four seconds in all.
+    void the_real_timing_is_twenty_steps_of_150_ms_then_1200_ms() {
+        const InstallTiming real;
+        QCOMPARE(real.steps, 20);
+        QCOMPARE(real.step.count(), 150);
+        QCOMPARE(real.install.count(), 1200);
+        QCOMPARE((real.steps * real.step + real.install).count(), 4200);
+    }
+
     void installs_one_version_data() {
         QTest::addColumn<std::string>("version");
         QTest::addColumn<std::string>("size");
