@@ -117,6 +117,43 @@ std::string file_for_escaped(const std::string& escaped) {
            "  \"nos\": [],\n  \"arestas\": []\n}";
 }
 
+// Every kind of folder the hub cannot use, side by side in a temporary folder, beside one project
+// file that makes the folder itself a good one: `file.tarv` a regular file, `dangling` a link to
+// nowhere, `loop` a link to itself, `locked` a folder that may not be entered (holding a
+// project), `read-only` a folder that may not be written. The permissions are given back when
+// it goes, so that it can be removed.
+struct UnusableFolders {
+    QTemporaryDir dir;
+    const fs::path root{dir.path().toStdString()};
+    const std::vector<std::string> names{"dangling", "file.tarv", "locked", "loop", "read-only"};
+
+    UnusableFolders() {
+        make_entry(root, {"file.tarv"});
+        make_entry(root, {"dangling", Kind::DanglingLink});
+        make_entry(root, {"loop", Kind::LinkLoop});
+        fs::create_directory(root / "locked");
+        make_entry(root / "locked", {"hidden.tarv"});
+        fs::permissions(root / "locked", fs::perms::none);
+        fs::create_directory(root / "read-only");
+        fs::permissions(root / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    ~UnusableFolders() {
+        fs::permissions(root / "locked", fs::perms::owner_all);
+        fs::permissions(root / "read-only", fs::perms::owner_all);
+    }
+    UnusableFolders(const UnusableFolders&) = delete;
+    UnusableFolders& operator=(const UnusableFolders&) = delete;
+};
+
+// A row that needs its permission bits to count runs again as the user nobody when this process
+// is root, whom they do not stop; true when it did, and the row is done here.
+[[nodiscard]] bool ran_elsewhere_for_permissions(bool needs_permissions) {
+    if (!needs_permissions || !permissions_are_ignored())
+        return false;
+    run_current_row_as_nobody();
+    return true;
+}
+
 constexpr qint64 t_2020_01_31_1000 = 1580464800;
 constexpr qint64 t_2022_06_01_1200 = 1654084800;
 constexpr qint64 t_2024_12_15_0900 = 1734253200;
@@ -321,25 +358,17 @@ private slots:
     void lists_nothing_for_a_folder_it_cannot_read() {
         QFETCH(std::string, folder);
         QFETCH(bool, needs_permissions);
-        if (needs_permissions && permissions_are_ignored())
-            return run_current_row_as_nobody();
-        QTemporaryDir dir;
-        const fs::path root(dir.path().toStdString());
-        make_entry(root, {"file.tarv"});
-        make_entry(root, {"dangling", Kind::DanglingLink});
-        make_entry(root, {"loop", Kind::LinkLoop});
-        fs::create_directory(root / "locked");
-        make_entry(root / "locked", {"hidden.tarv"});
-        fs::permissions(root / "locked", fs::perms::none);
+        if (ran_elsewhere_for_permissions(needs_permissions))
+            return;
+        const UnusableFolders folders;
 
         HubData data;
-        data.projects_folder = root.native();
+        data.projects_folder = folders.root.native();
         scan_projects(data);
         QCOMPARE(data.projects.size(), std::size_t(1)); // file.tarv, so the switch shows
-        data.projects_folder = (root / folder).native();
+        data.projects_folder = (folders.root / folder).native();
         scan_projects(data);
         QVERIFY(data.projects.empty());
-        fs::permissions(root / "locked", fs::perms::owner_all);
     }
 
     void keeps_a_relative_folder_relative_data() {
@@ -537,22 +566,21 @@ private slots:
         QTest::addColumn<std::string>("folder");
         QTest::addColumn<bool>("needs_permissions");
         QTest::newRow("missing folder") << std::string("missing") << false;
-        QTest::newRow("below a regular file") << std::string("file/sub") << false;
-        QTest::newRow("a regular file") << std::string("file") << false;
+        QTest::newRow("below a regular file") << std::string("file.tarv/sub") << false;
+        QTest::newRow("a regular file") << std::string("file.tarv") << false;
+        QTest::newRow("a link to nowhere") << std::string("dangling") << false;
+        QTest::newRow("a link loop") << std::string("loop") << false;
         QTest::newRow("read-only folder") << std::string("read-only") << true;
+        QTest::newRow("folder that may not be entered") << std::string("locked") << true;
     }
     void starts_nothing_when_the_file_cannot_be_written() {
         QFETCH(std::string, folder);
         QFETCH(bool, needs_permissions);
-        if (needs_permissions && permissions_are_ignored())
-            return run_current_row_as_nobody();
-        QTemporaryDir dir;
-        const fs::path root(dir.path().toStdString());
-        write_file(root / "file", "");
-        fs::create_directory(root / "read-only");
-        fs::permissions(root / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+        if (ran_elsewhere_for_permissions(needs_permissions))
+            return;
+        const UnusableFolders folders;
         HubData data;
-        data.projects_folder = (root / folder).native();
+        data.projects_folder = (folders.root / folder).native();
         RecordedLaunch launch;
 
         QCOMPARE(write_project_file(data, "Cena"), CreateResult::WriteFailed);
@@ -562,10 +590,10 @@ private slots:
 
         QVERIFY(launch.started.empty());
         QVERIFY(launch.exits.empty());
-        const std::string path = (root / folder / "Cena.tarv").native();
+        const std::string path = (folders.root / folder / "Cena.tarv").native();
         QVERIFY2(error.starts_with(path + ": ") && error.size() > path.size() + 2, error.c_str());
-        QCOMPARE(names_in(root), (std::vector<std::string>{"file", "read-only"}));
-        fs::permissions(root / "read-only", fs::perms::owner_all);
+        QCOMPARE(names_in(folders.root), folders.names);
+        QVERIFY(names_in(folders.root / "read-only").empty());
     }
 
     // The hub lives in <root>/a/b/c/d/e/f/hub; editors are placed below the root.
