@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Hub
 
 // The scrolling column of project cards, one per row of the model, in model order.
@@ -14,14 +13,14 @@ import Hub
 // them. Everything the layout needs of the cards it does not hold comes from elsewhere: their
 // height from the fonts, which is the same for every card, and the widest of the texts a card
 // never cuts from the model.
-ScrollView {
+ScrollPane {
     id: root
 
     // The page's projectModel: a list model with the roles path, modifiedText, displayName and
     // sizeText. It is updated in place, so cards, hover and scroll position survive each push.
     // A model with a widestCaptionWidth (the widest modified or size text of all its rows) lets
     // the content grow wide enough for a card far down the list; without one only the button
-    // row counts.
+    // row counts. A model with a captionFont is handed the font the cards draw those texts in.
     property var model: null
 
     signal openProject(string path)
@@ -41,10 +40,6 @@ ScrollView {
                                      ? Math.max(0, cards.height - minimumContentHeight) / (cards.count - 1) : 0
 
     objectName: "ProjectList"
-    // A bar stands for as long as its direction has more than the list shows, instead of
-    // appearing only while the list moves or the pointer is over it.
-    ScrollBar.vertical.policy: root.ScrollBar.vertical.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-    ScrollBar.horizontal.policy: root.ScrollBar.horizontal.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
     // The first child, so that the scroll view scrolls it rather than a flickable of its own.
     ListView {
@@ -124,6 +119,16 @@ ScrollView {
         id: captionMetrics
 
         font.pixelSize: Theme.fontCaption
+    }
+
+    // The model measures the texts of rows that have no card in the font the cards draw them in.
+    // It keeps the font when the list goes, for the next list to hand it the same.
+    Binding {
+        target: root.model
+        property: "captionFont"
+        value: captionMetrics.font
+        when: root.model?.captionFont !== undefined
+        restoreMode: Binding.RestoreNone
     }
 
     Connections {
