@@ -39,6 +39,7 @@ Snapshot snapshot(const fs::path& folder) {
 struct Launches {
     std::vector<std::string> editor_arguments;
     std::vector<int> exit_codes;
+    bool editor_starts = true;
 };
 
 } // namespace
@@ -95,24 +96,42 @@ class TestProjectsEndToEnd : public QObject {
         return names;
     }
 
-    // Clicks at one point of the window with presses the given times apart, the way the
+    // Clicks at points of the window in turn, with presses the given times apart, the way the
     // platform delivers them: each event carries its own time, so a gap below the double-click
     // interval makes a double-click however long the test itself takes. Between clicks the
     // window lays out what the previous click changed, as it does long before a user's next
     // click.
-    void click_at(const QPoint& point, int clicks, int gap) {
-        const QPointF global = window()->mapToGlobal(QPointF(point));
+    void click_through(const QList<QPoint>& points, int gap) {
         // Later than any click the test library has sent, so the times only ever grow.
         int time = QTest::lastMouseTimestamp + 10 * interval();
-        for (int i = 0; i < clicks; ++i, time += gap) {
+        for (const QPoint& point : points) {
+            const QPointF global = window()->mapToGlobal(QPointF(point));
             QVERIFY(QQuickTest::qWaitForPolish(window()));
             qt_handleMouseEvent(window(), point, global, Qt::LeftButton, Qt::LeftButton,
                                 QEvent::MouseButtonPress, {}, time);
             qt_handleMouseEvent(window(), point, global, Qt::NoButton, Qt::LeftButton,
                                 QEvent::MouseButtonRelease, {}, time);
             QCoreApplication::processEvents();
+            time += gap;
         }
         QTest::lastMouseTimestamp = time + 10 * interval();
+    }
+
+    void click_at(const QPoint& point, int clicks, int gap) {
+        click_through(QList<QPoint>(clicks, point), gap);
+    }
+
+    // The cards from the top of the window down.
+    QList<QQuickItem*> cards_top_down() const {
+        QList<QQuickItem*> found = cards();
+        std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({}).y() < b->mapToScene({}).y();
+        });
+        return found;
+    }
+
+    [[nodiscard]] static QPoint centre_of(QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
 
     [[nodiscard]] static int interval() {
@@ -151,7 +170,7 @@ class TestProjectsEndToEnd : public QObject {
         services.launcher.start_detached = [launches = launches_](const std::string&,
                                                                   const std::string& argument) {
             launches->editor_arguments.push_back(argument);
-            return true;
+            return launches->editor_starts;
         };
         services.launcher.exit_process = [launches = launches_](int code) {
             launches->exit_codes.push_back(code);
@@ -381,6 +400,59 @@ private slots:
             under_pointer |= button->contains(button->mapFromScene(QPointF(point)));
         QVERIFY(under_pointer);
         QVERIFY(launches_->editor_arguments.empty());
+    }
+
+    void a_hurried_click_after_a_delete_opens_nothing_data() {
+        QTest::addColumn<QStringList>("buttons"); // clicked in turn at the topmost card's place
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QList<int>>("opened"); // cards, counted from the top before the clicks
+        const int i = interval();
+        const QStringList delete_then_open{"CardDeleteButton", "CardOpenButton"};
+        QTest::newRow("Abrir at once after a delete")
+            << delete_then_open << i / 4 << 1 << QList<int>{};
+        QTest::newRow("Abrir held to the last moment")
+            << delete_then_open << i - 1 << 1 << QList<int>{};
+        QTest::newRow("Abrir beyond the interval")
+            << delete_then_open << i + 50 << 1 << QList<int>{1};
+        QTest::newRow("the trash at once after an Abrir")
+            << QStringList{"CardOpenButton", "CardDeleteButton"} << i / 4 << 1 << QList<int>{0};
+        QTest::newRow("Abrir at once after an Abrir")
+            << QStringList{"CardOpenButton", "CardOpenButton"} << i / 4 << 0 << QList<int>{0, 0};
+    }
+
+    // A delete brings the next card under the pointer: a press on any of its buttons within the
+    // double-click interval is ignored, and one after it acts on the card then under the
+    // pointer. Opening a project moves nothing, so the click after it acts.
+    void a_hurried_click_after_a_delete_opens_nothing() {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, gap);
+        QFETCH(int, removed);
+        QFETCH(QList<int>, opened);
+        start({"a.tarv", "b.tarv", "c.tarv", "d.tarv", "e.tarv"});
+        // The editor does not start, so the hub stays for the next click.
+        launches_->editor_starts = false;
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        const QList<QQuickItem*> before = cards_top_down();
+        QCOMPARE(before.size(), qsizetype(5));
+        QStringList names;
+        for (QQuickItem* card : before)
+            names << card->property("displayName").toString();
+        QList<QPoint> points;
+        for (const QString& button : buttons)
+            points << centre_of(item_named(before.first(), button));
+
+        click_through(points, gap);
+
+        QStringList left = names.mid(removed);
+        left.sort();
+        QTRY_COMPARE(card_names(), left);
+        QCOMPARE(project_files(), std::size_t(5 - removed));
+        std::vector<std::string> expected;
+        for (const int card : opened)
+            expected.push_back((folder_ / (names[card].toStdString() + ".tarv")).string());
+        QCOMPARE(launches_->editor_arguments, expected);
+        QVERIFY(launches_->exit_codes.empty());
     }
 
     void keys_typed_over_the_dialog_reach_nothing_beneath_data() {
