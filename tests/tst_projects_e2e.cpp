@@ -138,6 +138,43 @@ class TestProjectsEndToEnd : public QObject {
         return QGuiApplication::styleHints()->mouseDoubleClickInterval();
     }
 
+    // The card whose rectangle holds the window's point.
+    QQuickItem* card_at(const QPointF& point) const {
+        for (QQuickItem* card : cards())
+            if (card->contains(card->mapFromScene(point)))
+                return card;
+        return nullptr;
+    }
+
+    // How far the project list is scrolled down from the top of its content.
+    [[nodiscard]] qreal list_position() const {
+        QQuickItem* list = find("ProjectList");
+        if (!list)
+            return -1;
+        auto* flickable = list->property("contentItem").value<QQuickItem*>();
+        return flickable->property("contentY").toReal() - flickable->property("originY").toReal();
+    }
+
+    // Turns the mouse wheel over the window's point, a notch at a time, as a user does.
+    void wheel_at(const QPoint& point, int notches) {
+        QTest::mouseMove(window(), point);
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent event(QPointF(point), window()->mapToGlobal(QPointF(point)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QGuiApplication::sendEvent(window(), &event);
+        }
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+    }
+
+    // The project shown at each row of the list, newest first.
+    [[nodiscard]] QStringList model_names() const {
+        QStringList names;
+        for (const ProjectRow& row : hub_->project_model().rows())
+            names << QString::fromStdString(row.display_name);
+        return names;
+    }
+
     [[nodiscard]] std::size_t project_files() const {
         std::size_t count = 0;
         for (const auto& entry : fs::directory_iterator(folder_))
@@ -337,7 +374,7 @@ private slots:
         QQuickItem* list = find("ProjectList");
         QVERIFY(list);
         auto* flickable = list->property("contentItem").value<QQuickItem*>();
-        flickable->setProperty("contentY", 200);
+        flickable->setProperty("contentY", flickable->property("originY").toReal() + 200);
         QList<QPointer<QQuickItem>> before;
         for (QQuickItem* card : cards())
             before << card;
@@ -351,7 +388,7 @@ private slots:
 
         QCOMPARE(QString::fromStdString(state_->data.search_text), QStringLiteral("cena"));
         QCOMPARE(find("ProjectList"), list);
-        QCOMPARE(flickable->property("contentY").toReal(), 200.0);
+        QCOMPARE(list_position(), 200.0);
         const QList<QQuickItem*> after = cards();
         QCOMPARE(after.size(), before.size());
         for (const QPointer<QQuickItem>& card : before) {
@@ -453,6 +490,84 @@ private slots:
             expected.push_back((folder_ / (names[card].toStdString() + ".tarv")).string());
         QCOMPARE(launches_->editor_arguments, expected);
         QVERIFY(launches_->exit_codes.empty());
+    }
+
+    void a_rescan_keeps_the_scroll_position_data() {
+        QTest::addColumn<QStringList>("added");  // newer than every project
+        QTest::addColumn<QList<int>>("deleted"); // rows deleted from the disk
+        QTest::newRow("a newer project") << QStringList{"Nova"} << QList<int>{};
+        QTest::newRow("two newer projects") << QStringList{"Nova", "Outra"} << QList<int>{};
+        QTest::newRow("projects deleted above the view") << QStringList{} << QList<int>{2, 3};
+        QTest::newRow("a project deleted below the view") << QStringList{} << QList<int>{28};
+        QTest::newRow("a newer project and one deleted above the view")
+            << QStringList{"Nova"} << QList<int>{5};
+    }
+
+    // A rescan that adds or removes projects while the list is scrolled down leaves the list
+    // where it was: the place the pointer comes back to shows the project now at that row, and
+    // no card that stays is made again.
+    void a_rescan_keeps_the_scroll_position() {
+        QFETCH(QStringList, added);
+        QFETCH(QList<int>, deleted);
+        constexpr std::int64_t base = 1700000000;
+        for (int i = 0; i < 30; ++i) {
+            const fs::path file =
+                folder_ /
+                QStringLiteral("Projeto %1.tarv").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+            fixture::write_file(file, "{}");
+            fixture::set_write_time(file, base - 60 * i);
+        }
+        start({});
+        const QStringList names = model_names();
+        QCOMPARE(names.first(), QStringLiteral("Projeto 00"));
+        QQuickItem* list = find("ProjectList");
+        QVERIFY(list);
+
+        wheel_at(list->mapToScene(QPointF(60, list->height() / 2)).toPoint(), 30);
+        const qreal position = list_position();
+        QVERIFY(position > 1000);
+        // A point on the card nearest the middle of the view.
+        QQuickItem* middle = nullptr;
+        const qreal centre = list->mapToScene(QPointF(0, list->height() / 2)).y();
+        for (QQuickItem* card : cards())
+            if (!middle ||
+                std::abs(card->mapToScene(QPointF(0, card->height() / 2)).y() - centre) <
+                    std::abs(middle->mapToScene(QPointF(0, middle->height() / 2)).y() - centre))
+                middle = card;
+        const QPointF point = middle->mapToScene(QPointF(40, 30));
+        const qsizetype row = names.indexOf(middle->property("displayName").toString());
+        QVERIFY(row > 6 && row < 25);
+        std::map<QString, QPointer<QQuickItem>> made;
+        for (QQuickItem* card : cards())
+            made[card->property("displayName").toString()] = card;
+
+        for (int i = 0; i < added.size(); ++i) {
+            const fs::path file = folder_ / (added[i].toStdString() + ".tarv");
+            fixture::write_file(file, "{}");
+            fixture::set_write_time(file, base + 60 * (added.size() - i));
+        }
+        for (const int gone : deleted)
+            fs::remove(folder_ / (names[gone].toStdString() + ".tarv"));
+        user_click(find("SearchButton"));
+
+        QStringList expected = names;
+        for (int i = int(deleted.size()) - 1; i >= 0; --i)
+            expected.removeAt(deleted[i]);
+        expected = added + expected;
+        QCOMPARE(model_names(), expected);
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        QCOMPARE(list_position(), position);
+        QTest::mouseMove(window(), point.toPoint());
+        QQuickItem* under = card_at(point);
+        QVERIFY(under);
+        QCOMPARE(under->property("displayName").toString(), expected[row]);
+        QTRY_VERIFY(under->property("hovered").toBool());
+        for (QQuickItem* card : cards()) {
+            const auto found = made.find(card->property("displayName").toString());
+            if (found != made.end())
+                QVERIFY2(found->second == card,
+                         qPrintable(card->property("displayName").toString() + " made again"));
+        }
     }
 
     void keys_typed_over_the_dialog_reach_nothing_beneath_data() {
