@@ -1,6 +1,5 @@
 #include "list_models.h"
 
-#include <QGuiApplication>
 #include <QString>
 #include <QTextLayout>
 #include <QTextOption>
@@ -32,25 +31,20 @@ int line_width(const QString& text, const QFont& font) {
 
 } // namespace
 
-void ProjectListModel::rows_pushing() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+void ProjectListModel::set_caption_font(const QFont& font) {
+    if (caption_font_ == font)
         return;
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(caption_pixel_size);
-    if (font == measured_font_ && measuring_)
-        return;
-    // Another default font measures every row again, so that a row leaving takes away what it
-    // brought.
-    measuring_ = true;
-    measured_font_ = font;
+    caption_font_ = font;
     measured_.clear();
     widths_.clear();
     for (const ProjectRow& row : rows())
         row_entered(row);
+    rows_settled();
+    emit captionFontChanged();
 }
 
 int ProjectListModel::caption_width(const std::string& value) const {
-    if (!measuring_)
+    if (!caption_font_)
         return 0;
     // Dates and sizes repeat from row to row; a folder of distinct ones must not grow the
     // cache without bound.
@@ -59,7 +53,7 @@ int ProjectListModel::caption_width(const std::string& value) const {
         return found->second;
     if (measured_.size() >= cache_limit)
         measured_.clear();
-    const int width = line_width(QString::fromStdString(value), measured_font_);
+    const int width = line_width(QString::fromStdString(value), *caption_font_);
     measured_.emplace(value, width);
     return width;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -67,7 +68,6 @@ public:
     [[nodiscard]] const std::vector<Row>& rows() const { return rows_; }
 
     void set_rows(std::vector<Row> rows) {
-        rows_pushing();
         const std::size_t old_count = rows_.size();
         const std::size_t new_count = rows.size();
         const std::size_t common = std::min(old_count, new_count);
@@ -106,9 +106,8 @@ public:
     }
 
 protected:
-    // Told of the start and the end of each push, and of every row that enters or leaves the
-    // model in it, a changed row as both.
-    virtual void rows_pushing() {}
+    // Told of every row that enters or leaves the model in a push, a changed row as both, and of
+    // the end of each push.
     virtual void row_entered(const Row&) {}
     virtual void row_left(const Row&) {}
     virtual void rows_settled() {}
@@ -162,26 +161,28 @@ private:
 
 // The project rows, and the width of the widest text a card never cuts (its modified and size
 // texts) over all rows, so that the list knows how wide its cards can need to be without
-// creating a card for every row.
+// creating a card for every row. The texts are measured in the font the cards draw them in,
+// which the view hands over; until then nothing is measured.
 class ProjectListModel final : public RowListModel<ProjectRow> {
     Q_OBJECT
     Q_PROPERTY(int widestCaptionWidth READ widest_caption_width NOTIFY widestCaptionWidthChanged)
+    Q_PROPERTY(QFont captionFont READ caption_font WRITE set_caption_font NOTIFY captionFontChanged)
 
 public:
-    // The pixel size of the card's caption texts (the theme's fontCaption), in the
-    // application's default font as the card's texts are.
-    static constexpr int caption_pixel_size = 10;
-
     using RowListModel::RowListModel;
 
-    // In whole pixels, rounded up as the card rounds its texts; 0 without rows.
+    // In whole pixels, rounded up as the card rounds its texts; 0 without rows or font.
     [[nodiscard]] int widest_caption_width() const { return widest_; }
+
+    [[nodiscard]] QFont caption_font() const { return caption_font_.value_or(QFont()); }
+    // Another font measures every row again, so that a row leaving takes away what it brought.
+    void set_caption_font(const QFont& font);
 
 signals:
     void widestCaptionWidthChanged();
+    void captionFontChanged();
 
 protected:
-    void rows_pushing() override;
     void row_entered(const ProjectRow& row) override;
     void row_left(const ProjectRow& row) override;
     void rows_settled() override;
@@ -192,8 +193,7 @@ private:
 
     std::map<int, int> widths_; // width → how many captions of the rows have it
     mutable std::unordered_map<std::string, int> measured_; // caption → its width
-    QFont measured_font_;
-    bool measuring_ = false; // only once there is a GUI application and so a font
+    std::optional<QFont> caption_font_;
     int widest_ = 0;
 };
 

@@ -61,6 +61,25 @@ class TestListModels : public QObject {
         return std::unique_ptr<ProjectListModel>(new_project_list_model(nullptr));
     }
 
+    // The font a card draws its modified and size texts in.
+    [[nodiscard]] QFont caption_font() {
+        const auto card = card_for({"./a.tarv", "14/11/2023 22:13", "a", "412 B"});
+        auto* text =
+            card ? card->findChild<QQuickItem*>(QStringLiteral("ProjectModified")) : nullptr;
+        return text ? text->property("font").value<QFont>() : QFont();
+    }
+
+    // The widest of the card's two never-cut texts, as the card measures them.
+    [[nodiscard]] static int widest_of(QQuickItem* card) {
+        int widest = 0;
+        for (const char* name : {"ProjectModified", "ProjectSize"}) {
+            auto* text = card->findChild<QQuickItem*>(QLatin1String(name));
+            if (text)
+                widest = std::max(widest, int(std::ceil(text->implicitWidth())));
+        }
+        return widest;
+    }
+
     // A card showing the row, as the list makes it.
     [[nodiscard]] std::unique_ptr<QQuickItem> card_for(const ProjectRow& row) {
         QQmlComponent component(&engine_,
@@ -162,6 +181,7 @@ private slots:
         QFETCH(QString, size);
         const ProjectRow row{"./a.tarv", modified.toStdString(), "a", size.toStdString()};
         const auto model = new_model();
+        QVERIFY(model->setProperty("captionFont", caption_font()));
         model->set_rows({row});
         const auto card = card_for(row);
         QVERIFY(card);
@@ -179,7 +199,8 @@ private slots:
     // width falls back when its row goes.
     void widest_caption_follows_the_rows() {
         const auto model = new_model();
-        QSignalSpy changed(model.get(), &ProjectListModel::widestCaptionWidthChanged);
+        QVERIFY(model->setProperty("captionFont", caption_font()));
+        QSignalSpy changed(model.get(), SIGNAL(widestCaptionWidthChanged()));
         std::vector<ProjectRow> rows = rows_of(QStringLiteral("abcdefghij"));
         model->set_rows(rows);
         const int narrow = model->widest_caption_width();
@@ -211,6 +232,62 @@ private slots:
 
         model->set_rows({});
         QCOMPARE(model->widest_caption_width(), 0);
+    }
+
+    // Nothing is measured before the view hands the model a font; each new font measures every
+    // row again, so the width a row takes away when it goes is the one it brought.
+    void captions_are_measured_in_the_font_handed_over() {
+        const ProjectRow narrow{"./a.tarv", "14/11/2023 22:13", "a", "412 B"};
+        const ProjectRow wide{"./b.tarv", std::string(60, 'M'), "b", "1 B"};
+        const auto model = new_model();
+        QSignalSpy changed(model.get(), SIGNAL(widestCaptionWidthChanged()));
+        model->set_rows({narrow, wide});
+        QCOMPARE(model->widest_caption_width(), 0);
+        QCOMPARE(changed.size(), 0);
+
+        const QFont font = caption_font();
+        QVERIFY(model->setProperty("captionFont", font));
+        const auto wide_card = card_for(wide);
+        const auto narrow_card = card_for(narrow);
+        QVERIFY(wide_card && narrow_card);
+        QCOMPARE(model->widest_caption_width(), widest_of(wide_card.get()));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(model->setProperty("captionFont", font));
+        QCOMPARE(changed.size(), 1);
+
+        // The cards drawn larger: the model follows the font, not the theme's size.
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() * 2);
+        QVERIFY(model->setProperty("captionFont", larger));
+        for (QQuickItem* card : {wide_card.get(), narrow_card.get()})
+            for (const char* name : {"ProjectModified", "ProjectSize"})
+                card->findChild<QQuickItem*>(QLatin1String(name))->setProperty("font", larger);
+        QCOMPARE(model->widest_caption_width(), widest_of(wide_card.get()));
+        QCOMPARE(changed.size(), 2);
+
+        model->set_rows({narrow});
+        QCOMPARE(model->widest_caption_width(), widest_of(narrow_card.get()));
+        model->set_rows({});
+        QCOMPARE(model->widest_caption_width(), 0);
+    }
+
+    // The project list hands the model the font its cards draw the captions in, so the model
+    // measures as the cards do.
+    void the_list_hands_the_model_its_caption_font() {
+        const auto model = new_model();
+        const ProjectRow row{"./a.tarv", "Ação, pão e maçã às 22:13", "a", "0 B"};
+        model->set_rows({row});
+        QQmlComponent component(&engine_,
+                                QUrl(QStringLiteral("qrc:/Hub/ui/projects/ProjectList.qml")));
+        std::unique_ptr<QObject> list(component.createWithInitialProperties(
+            {{"model", QVariant::fromValue<QObject*>(model.get())},
+             {"width", 600},
+             {"height", 400}}));
+        QVERIFY2(list, qPrintable(component.errorString()));
+        QCOMPARE(model->property("captionFont").value<QFont>(), caption_font());
+        const auto card = card_for(row);
+        QVERIFY(card);
+        QCOMPARE(model->widest_caption_width(), widest_of(card.get()));
     }
 };
 

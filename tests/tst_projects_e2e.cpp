@@ -39,6 +39,7 @@ Snapshot snapshot(const fs::path& folder) {
 struct Launches {
     std::vector<std::string> editor_arguments;
     std::vector<int> exit_codes;
+    bool editor_starts = true;
 };
 
 } // namespace
@@ -95,28 +96,83 @@ class TestProjectsEndToEnd : public QObject {
         return names;
     }
 
-    // Clicks at one point of the window with presses the given times apart, the way the
+    // Clicks at points of the window in turn, with presses the given times apart, the way the
     // platform delivers them: each event carries its own time, so a gap below the double-click
     // interval makes a double-click however long the test itself takes. Between clicks the
     // window lays out what the previous click changed, as it does long before a user's next
     // click.
-    void click_at(const QPoint& point, int clicks, int gap) {
-        const QPointF global = window()->mapToGlobal(QPointF(point));
+    void click_through(const QList<QPoint>& points, int gap) {
         // Later than any click the test library has sent, so the times only ever grow.
         int time = QTest::lastMouseTimestamp + 10 * interval();
-        for (int i = 0; i < clicks; ++i, time += gap) {
+        for (const QPoint& point : points) {
+            const QPointF global = window()->mapToGlobal(QPointF(point));
             QVERIFY(QQuickTest::qWaitForPolish(window()));
             qt_handleMouseEvent(window(), point, global, Qt::LeftButton, Qt::LeftButton,
                                 QEvent::MouseButtonPress, {}, time);
             qt_handleMouseEvent(window(), point, global, Qt::NoButton, Qt::LeftButton,
                                 QEvent::MouseButtonRelease, {}, time);
             QCoreApplication::processEvents();
+            time += gap;
         }
         QTest::lastMouseTimestamp = time + 10 * interval();
     }
 
+    void click_at(const QPoint& point, int clicks, int gap) {
+        click_through(QList<QPoint>(clicks, point), gap);
+    }
+
+    // The cards from the top of the window down.
+    QList<QQuickItem*> cards_top_down() const {
+        QList<QQuickItem*> found = cards();
+        std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({}).y() < b->mapToScene({}).y();
+        });
+        return found;
+    }
+
+    [[nodiscard]] static QPoint centre_of(QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
     [[nodiscard]] static int interval() {
         return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    }
+
+    // The card whose rectangle holds the window's point.
+    QQuickItem* card_at(const QPointF& point) const {
+        for (QQuickItem* card : cards())
+            if (card->contains(card->mapFromScene(point)))
+                return card;
+        return nullptr;
+    }
+
+    // How far the project list is scrolled down from the top of its content.
+    [[nodiscard]] qreal list_position() const {
+        QQuickItem* list = find("ProjectList");
+        if (!list)
+            return -1;
+        auto* flickable = list->property("contentItem").value<QQuickItem*>();
+        return flickable->property("contentY").toReal() - flickable->property("originY").toReal();
+    }
+
+    // Turns the mouse wheel over the window's point, a notch at a time, as a user does.
+    void wheel_at(const QPoint& point, int notches) {
+        QTest::mouseMove(window(), point);
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent event(QPointF(point), window()->mapToGlobal(QPointF(point)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QGuiApplication::sendEvent(window(), &event);
+        }
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+    }
+
+    // The project shown at each row of the list, newest first.
+    [[nodiscard]] QStringList model_names() const {
+        QStringList names;
+        for (const ProjectRow& row : hub_->project_model().rows())
+            names << QString::fromStdString(row.display_name);
+        return names;
     }
 
     [[nodiscard]] std::size_t project_files() const {
@@ -151,7 +207,7 @@ class TestProjectsEndToEnd : public QObject {
         services.launcher.start_detached = [launches = launches_](const std::string&,
                                                                   const std::string& argument) {
             launches->editor_arguments.push_back(argument);
-            return true;
+            return launches->editor_starts;
         };
         services.launcher.exit_process = [launches = launches_](int code) {
             launches->exit_codes.push_back(code);
@@ -318,7 +374,7 @@ private slots:
         QQuickItem* list = find("ProjectList");
         QVERIFY(list);
         auto* flickable = list->property("contentItem").value<QQuickItem*>();
-        flickable->setProperty("contentY", 200);
+        flickable->setProperty("contentY", flickable->property("originY").toReal() + 200);
         QList<QPointer<QQuickItem>> before;
         for (QQuickItem* card : cards())
             before << card;
@@ -332,7 +388,7 @@ private slots:
 
         QCOMPARE(QString::fromStdString(state_->data.search_text), QStringLiteral("cena"));
         QCOMPARE(find("ProjectList"), list);
-        QCOMPARE(flickable->property("contentY").toReal(), 200.0);
+        QCOMPARE(list_position(), 200.0);
         const QList<QQuickItem*> after = cards();
         QCOMPARE(after.size(), before.size());
         for (const QPointer<QQuickItem>& card : before) {
@@ -381,6 +437,137 @@ private slots:
             under_pointer |= button->contains(button->mapFromScene(QPointF(point)));
         QVERIFY(under_pointer);
         QVERIFY(launches_->editor_arguments.empty());
+    }
+
+    void a_hurried_click_after_a_delete_opens_nothing_data() {
+        QTest::addColumn<QStringList>("buttons"); // clicked in turn at the topmost card's place
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QList<int>>("opened"); // cards, counted from the top before the clicks
+        const int i = interval();
+        const QStringList delete_then_open{"CardDeleteButton", "CardOpenButton"};
+        QTest::newRow("Abrir at once after a delete")
+            << delete_then_open << i / 4 << 1 << QList<int>{};
+        QTest::newRow("Abrir held to the last moment")
+            << delete_then_open << i - 1 << 1 << QList<int>{};
+        QTest::newRow("Abrir beyond the interval")
+            << delete_then_open << i + 50 << 1 << QList<int>{1};
+        QTest::newRow("the trash at once after an Abrir")
+            << QStringList{"CardOpenButton", "CardDeleteButton"} << i / 4 << 1 << QList<int>{0};
+        QTest::newRow("Abrir at once after an Abrir")
+            << QStringList{"CardOpenButton", "CardOpenButton"} << i / 4 << 0 << QList<int>{0, 0};
+    }
+
+    // A delete brings the next card under the pointer: a press on any of its buttons within the
+    // double-click interval is ignored, and one after it acts on the card then under the
+    // pointer. Opening a project moves nothing, so the click after it acts.
+    void a_hurried_click_after_a_delete_opens_nothing() {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, gap);
+        QFETCH(int, removed);
+        QFETCH(QList<int>, opened);
+        start({"a.tarv", "b.tarv", "c.tarv", "d.tarv", "e.tarv"});
+        // The editor does not start, so the hub stays for the next click.
+        launches_->editor_starts = false;
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        const QList<QQuickItem*> before = cards_top_down();
+        QCOMPARE(before.size(), qsizetype(5));
+        QStringList names;
+        for (QQuickItem* card : before)
+            names << card->property("displayName").toString();
+        QList<QPoint> points;
+        for (const QString& button : buttons)
+            points << centre_of(item_named(before.first(), button));
+
+        click_through(points, gap);
+
+        QStringList left = names.mid(removed);
+        left.sort();
+        QTRY_COMPARE(card_names(), left);
+        QCOMPARE(project_files(), std::size_t(5 - removed));
+        std::vector<std::string> expected;
+        for (const int card : opened)
+            expected.push_back((folder_ / (names[card].toStdString() + ".tarv")).string());
+        QCOMPARE(launches_->editor_arguments, expected);
+        QVERIFY(launches_->exit_codes.empty());
+    }
+
+    void a_rescan_keeps_the_scroll_position_data() {
+        QTest::addColumn<QStringList>("added");  // newer than every project
+        QTest::addColumn<QList<int>>("deleted"); // rows deleted from the disk
+        QTest::newRow("a newer project") << QStringList{"Nova"} << QList<int>{};
+        QTest::newRow("two newer projects") << QStringList{"Nova", "Outra"} << QList<int>{};
+        QTest::newRow("projects deleted above the view") << QStringList{} << QList<int>{2, 3};
+        QTest::newRow("a project deleted below the view") << QStringList{} << QList<int>{28};
+        QTest::newRow("a newer project and one deleted above the view")
+            << QStringList{"Nova"} << QList<int>{5};
+    }
+
+    // A rescan that adds or removes projects while the list is scrolled down leaves the list
+    // where it was: the place the pointer comes back to shows the project now at that row, and
+    // no card that stays is made again.
+    void a_rescan_keeps_the_scroll_position() {
+        QFETCH(QStringList, added);
+        QFETCH(QList<int>, deleted);
+        constexpr std::int64_t base = 1700000000;
+        for (int i = 0; i < 30; ++i) {
+            const fs::path file =
+                folder_ /
+                QStringLiteral("Projeto %1.tarv").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+            fixture::write_file(file, "{}");
+            fixture::set_write_time(file, base - 60 * i);
+        }
+        start({});
+        const QStringList names = model_names();
+        QCOMPARE(names.first(), QStringLiteral("Projeto 00"));
+        QQuickItem* list = find("ProjectList");
+        QVERIFY(list);
+
+        wheel_at(list->mapToScene(QPointF(60, list->height() / 2)).toPoint(), 30);
+        const qreal position = list_position();
+        QVERIFY(position > 1000);
+        // A point on the card nearest the middle of the view.
+        QQuickItem* middle = nullptr;
+        const qreal centre = list->mapToScene(QPointF(0, list->height() / 2)).y();
+        for (QQuickItem* card : cards())
+            if (!middle ||
+                std::abs(card->mapToScene(QPointF(0, card->height() / 2)).y() - centre) <
+                    std::abs(middle->mapToScene(QPointF(0, middle->height() / 2)).y() - centre))
+                middle = card;
+        const QPointF point = middle->mapToScene(QPointF(40, 30));
+        const qsizetype row = names.indexOf(middle->property("displayName").toString());
+        QVERIFY(row > 6 && row < 25);
+        std::map<QString, QPointer<QQuickItem>> made;
+        for (QQuickItem* card : cards())
+            made[card->property("displayName").toString()] = card;
+
+        for (int i = 0; i < added.size(); ++i) {
+            const fs::path file = folder_ / (added[i].toStdString() + ".tarv");
+            fixture::write_file(file, "{}");
+            fixture::set_write_time(file, base + 60 * (added.size() - i));
+        }
+        for (const int gone : deleted)
+            fs::remove(folder_ / (names[gone].toStdString() + ".tarv"));
+        user_click(find("SearchButton"));
+
+        QStringList expected = names;
+        for (int i = int(deleted.size()) - 1; i >= 0; --i)
+            expected.removeAt(deleted[i]);
+        expected = added + expected;
+        QCOMPARE(model_names(), expected);
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        QCOMPARE(list_position(), position);
+        QTest::mouseMove(window(), point.toPoint());
+        QQuickItem* under = card_at(point);
+        QVERIFY(under);
+        QCOMPARE(under->property("displayName").toString(), expected[row]);
+        QTRY_VERIFY(under->property("hovered").toBool());
+        for (QQuickItem* card : cards()) {
+            const auto found = made.find(card->property("displayName").toString());
+            if (found != made.end())
+                QVERIFY2(found->second == card,
+                         qPrintable(card->property("displayName").toString() + " made again"));
+        }
     }
 
     void keys_typed_over_the_dialog_reach_nothing_beneath_data() {

@@ -68,8 +68,12 @@ inline void scroll_into_view(QQuickItem* item) {
             item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
         const qreal top = up->property("contentY").toReal();
         if (box.top() < top || box.bottom() > top + up->height()) {
-            const qreal most = std::max(0.0, up->property("contentHeight").toReal() - up->height());
-            up->setProperty("contentY", std::clamp(box.center().y() - up->height() / 2, 0.0, most));
+            // The content starts at its origin, which rows added or removed above the view move.
+            const qreal origin = up->property("originY").toReal();
+            const qreal most =
+                origin + std::max(0.0, up->property("contentHeight").toReal() - up->height());
+            up->setProperty("contentY",
+                            std::clamp(box.center().y() - up->height() / 2, origin, most));
         }
         // A press on a list that is still moving only stops it and reaches no card.
         QTRY_VERIFY_WITH_TIMEOUT(!up->property("moving").toBool(), settle_timeout_ms);

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Hub
 
 // The about page: the product panel and the version history in one scrolling column, centred
@@ -27,13 +26,9 @@ Rectangle {
         return widest
     }
 
-    ScrollView {
+    ScrollPane {
         id: scroll
         objectName: "AboutScroll"
-        // A bar stands, and is reported to assistive technology, for as long as its direction
-        // has more than the view shows, and at no other time.
-        ScrollBar.vertical.policy: scroll.ScrollBar.vertical.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-        ScrollBar.horizontal.policy: scroll.ScrollBar.horizontal.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         anchors.fill: parent
 
         // The content never shrinks below what the column needs, so nothing in it is squeezed;

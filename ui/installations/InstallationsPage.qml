@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Hub
 
 // The installations page: the title and the install-folder button in the header, then the
@@ -78,7 +77,7 @@ Rectangle {
         }
     }
 
-    ScrollView {
+    ScrollPane {
         id: versionList
 
         // The list's size, read from the page: the view's own size feeds back into its content
@@ -106,10 +105,6 @@ Rectangle {
             ? Math.max(0, visibleHeight - columnMinimum.height) / cards.count : 0
 
         objectName: "VersionList"
-        // A bar stands, and is reported to assistive technology, for as long as its direction
-        // has more than the view shows, and at no other time.
-        ScrollBar.vertical.policy: versionList.ScrollBar.vertical.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-        ScrollBar.horizontal.policy: versionList.ScrollBar.horizontal.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         x: 24
         y: 80
         width: visibleWidth

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import Hub
 
 // The scrolling column of project cards, one per row of the model, in model order.
@@ -14,14 +13,14 @@ import Hub
 // them. Everything the layout needs of the cards it does not hold comes from elsewhere: their
 // height from the fonts, which is the same for every card, and the widest of the texts a card
 // never cuts from the model.
-ScrollView {
+ScrollPane {
     id: root
 
     // The page's projectModel: a list model with the roles path, modifiedText, displayName and
     // sizeText. It is updated in place, so cards, hover and scroll position survive each push.
     // A model with a widestCaptionWidth (the widest modified or size text of all its rows) lets
     // the content grow wide enough for a card far down the list; without one only the button
-    // row counts.
+    // row counts. A model with a captionFont is handed the font the cards draw those texts in.
     property var model: null
 
     signal openProject(string path)
@@ -41,14 +40,27 @@ ScrollView {
                                      ? Math.max(0, cards.height - minimumContentHeight) / (cards.count - 1) : 0
 
     objectName: "ProjectList"
-    // A bar stands for as long as its direction has more than the list shows, instead of
-    // appearing only while the list moves or the pointer is over it.
-    ScrollBar.vertical.policy: root.ScrollBar.vertical.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-    ScrollBar.horizontal.policy: root.ScrollBar.horizontal.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
     // The first child, so that the scroll view scrolls it rather than a flickable of its own.
     ListView {
         id: cards
+
+        // How far the view is scrolled down from the top of the content. Rows added or removed
+        // above the cards in view leave those cards where they are and move the content's origin
+        // instead, so this, not contentY, is the place a push must keep.
+        property real scrollPosition: 0
+        // True while a push is laid out, when the list moves its content on its own.
+        property bool settling: false
+
+        // Lays out the rows a push added or removed at once, and puts the view back at its place,
+        // as far as the new content reaches: the rows now at the indices in view show there.
+        function keepScrollPosition() {
+            settling = true;
+            forceLayout();
+            scrollPosition = Math.max(0, Math.min(scrollPosition, contentHeight - height));
+            contentY = originY + scrollPosition;
+            settling = false;
+        }
 
         model: root.model
         // Cards beyond the visible area exist too; they must not show outside it.
@@ -75,8 +87,10 @@ ScrollView {
         // The list lays itself out on its next polish; do it now, so that a push or a new height
         // is in place as soon as it has been made, as it is for the rest of the page.
         onSpacingChanged: forceLayout()
-        // Rows gone from the end while it was in view leave the list at its new end.
-        onContentHeightChanged: contentY = Math.max(originY, Math.min(contentY, originY + contentHeight - height))
+        onContentYChanged: {
+            if (!settling)
+                scrollPosition = contentY - originY;
+        }
 
         // A flickable that is not interactive ignores the wheel, so the list scrolls itself.
         WheelHandler {
@@ -126,21 +140,22 @@ ScrollView {
         font.pixelSize: Theme.fontCaption
     }
 
+    // The model measures the texts of rows that have no card in the font the cards draw them in.
+    // It keeps the font when the list goes, for the next list to hand it the same.
+    Binding {
+        target: root.model
+        property: "captionFont"
+        value: captionMetrics.font
+        when: root.model?.captionFont !== undefined
+        restoreMode: Binding.RestoreNone
+    }
+
     Connections {
         target: root.model
         ignoreUnknownSignals: true
 
         function onCountChanged() {
-            cards.forceLayout();
-            // Rows going away around the cards in view make the list keep the cards left where
-            // they were and move its origin; the column always starts at 0, so make its cards
-            // again from there, with the same cards in view as far as the new end allows.
-            if (cards.originY !== 0) {
-                const y = cards.contentY - cards.originY;
-                cards.model = null;
-                cards.model = Qt.binding(() => root.model);
-                cards.contentY = Math.max(0, Math.min(y, cards.contentHeight - cards.height));
-            }
+            cards.keepScrollPosition();
         }
     }
 
@@ -152,9 +167,12 @@ ScrollView {
             const step = Qt.styleHints.wheelScrollLines * 24 / 120;
             delta = Qt.point(event.angleDelta.x * step, event.angleDelta.y * step);
         }
-        const maxX = Math.max(0, cards.contentWidth - cards.width);
-        const maxY = Math.max(0, cards.contentHeight - cards.height);
-        cards.contentX = Math.min(maxX, Math.max(0, cards.contentX - delta.x));
-        cards.contentY = Math.min(maxY, Math.max(0, cards.contentY - delta.y));
+        // The content spans from its origin, which rows added or removed above the view move.
+        const left = cards.originX;
+        const top = cards.originY;
+        const maxX = left + Math.max(0, cards.contentWidth - cards.width);
+        const maxY = top + Math.max(0, cards.contentHeight - cards.height);
+        cards.contentX = Math.min(maxX, Math.max(left, cards.contentX - delta.x));
+        cards.contentY = Math.min(maxY, Math.max(top, cards.contentY - delta.y));
     }
 }

@@ -200,9 +200,13 @@ Rectangle {
         ProjectList {
             objectName: "ProjectList"
             model: root.projectModel
-            onOpenProject: path => root.openProject(path)
+            // Opening moves nothing, so it does not hold back the click after it.
+            onOpenProject: path => {
+                if (cardGuard.passes())
+                    root.openProject(path);
+            }
             onDeleteProject: path => {
-                if (deleteGuard.admit())
+                if (cardGuard.admit())
                     root.deleteProject(path);
             }
         }
@@ -210,11 +214,11 @@ Rectangle {
     // qmllint enable unqualified
 
     // A delete moves the next card under the pointer, so the second click of a double-click
-    // would delete that one too.
+    // would delete that one too, or open it.
     ActionGuard {
-        id: deleteGuard
+        id: cardGuard
 
-        objectName: "DeleteGuard"
+        objectName: "CardGuard"
         anchors.fill: middle
     }
 

@@ -2,7 +2,8 @@ import QtQuick
 
 // Keeps the second click of a double-click from acting on what the first click moved under the
 // pointer: the next project card after a delete, "Instalar" after "Desinstalar". Lay one over
-// the list it guards and ask admit() in the handler of every guarded action of that list.
+// the list it guards and, in the handler of every button of that list, ask admit() for an action
+// that moves what the list shows, passes() for one that moves nothing.
 //
 // It only watches: every press on the list reaches it first, with the press event's own time,
 // and goes on to the card beneath unchanged.
@@ -12,13 +13,19 @@ Item {
     // True, and remembered as the last action, unless the press of the click being handled came
     // within the platform's double-click interval of the press of the last click that acted.
     function admit(): bool {
-        // The linter of Qt 6.4 knows the style hints only as a QObject; the property resolves.
-        const interval = Qt.styleHints.mouseDoubleClickInterval; // qmllint disable type
-        const elapsed = clock.currentPress - clock.lastActionPress;
-        if (elapsed >= 0 && elapsed < interval)
+        if (!passes())
             return false;
         clock.lastActionPress = clock.currentPress;
         return true;
+    }
+
+    // The same test, for an action that changes nothing under the pointer: it is not remembered,
+    // so the click after it is judged by the last action that did.
+    function passes(): bool {
+        // The linter of Qt 6.4 knows the style hints only as a QObject; the property resolves.
+        const interval = Qt.styleHints.mouseDoubleClickInterval; // qmllint disable type
+        const elapsed = clock.currentPress - clock.lastActionPress;
+        return !(elapsed >= 0 && elapsed < interval);
     }
 
     // Times in the input events' own clock, in milliseconds; NaN before the first one, which

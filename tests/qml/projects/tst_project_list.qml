@@ -57,15 +57,46 @@ Item {
             return list;
         }
 
-        // The cards in model order, with their rectangles in the list's content.
+        // The cards in model order, with their rectangles in the list's content, measured from
+        // its top-left corner: rows added or removed above the cards in view move the content's
+        // origin, not the cards.
         function cardsOf(list) {
-            const content = (list.contentItem as Flickable).contentItem;
+            const flickable = list.contentItem as Flickable;
+            const content = flickable.contentItem;
             const found = [];
             collect(content, found);
             return found.map(card => {
                 const p = card.mapToItem(content, 0, 0);
-                return { card: card, x: p.x, y: p.y, width: card.width, height: card.height };
+                return { card: card, x: p.x - flickable.originX, y: p.y - flickable.originY, width: card.width,
+                         height: card.height };
             }).sort((a, b) => a.y - b.y);
+        }
+
+        // How far the list is scrolled down from the top of its content, and scrolling it there.
+        function positionOf(list) {
+            const flickable = list.contentItem as Flickable;
+            return flickable.contentY - flickable.originY;
+        }
+
+        function scrollTo(list, position) {
+            const flickable = list.contentItem as Flickable;
+            flickable.contentY = flickable.originY + position;
+            waitForItemPolished(list);
+        }
+
+        // The most the list scrolls down.
+        function endOf(list) {
+            return Math.max(0, list.contentHeight - list.height);
+        }
+
+        // The card whose rectangle holds the point of the list.
+        function cardAt(list, x, y) {
+            for (const entry of cardsOf(list)) {
+                const p = entry.card.mapFromItem(list, x, y);
+                if (entry.card.contains(p))
+                    return entry.card;
+            }
+            return null;
         }
 
         function collect(item, found) {
@@ -164,8 +195,7 @@ Item {
         function test_push_keeps_cards_and_scroll() {
             fill(["a", "b", "c", "d", "e", "f", "g", "h"]);
             const list = makeList(600, 400);
-            const flickable = list.contentItem as Flickable;
-            flickable.contentY = 150;
+            scrollTo(list, 150);
             const before = cardsOf(list).map(entry => entry.card);
 
             rows.setProperty(2, "sizeText", "2.0 KB");
@@ -177,20 +207,93 @@ Item {
             for (let i = 0; i < after.length; ++i)
                 verify(after[i] === before[i], "card " + i + " kept");
             compare(after[2].sizeText, "2.0 KB");
-            compare(flickable.contentY, 150);
+            compare(positionOf(list), 150);
         }
 
-        // Rows going away while the list is scrolled to its end leave it at the new end.
-        function test_fewer_rows_while_scrolled() {
-            fill(["a", "b", "c", "d", "e", "f", "g", "h"]);
+        function test_hover_follows_a_push_under_a_still_pointer_data() {
+            return [
+                { tag: "the row under the pointer changed", change: "size" },
+                { tag: "a row deleted below the view", change: "delete below" },
+                { tag: "a row deleted above the view", change: "delete above" },
+                { tag: "a newer row first", change: "newer first" },
+            ];
+        }
+
+        // The pointer rests over a card while a push arrives: the card under it afterwards is the
+        // row now at that index, and it alone shows the highlight.
+        function test_hover_follows_a_push_under_a_still_pointer(data) {
+            for (let i = 0; i < 100; ++i)
+                rows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13", displayName: "p" + i,
+                              sizeText: "1 B" });
+            const list = makeList(600, 700);
+            const pitch = cardsOf(list)[0].height + 12;
+            scrollTo(list, 50 * pitch);
+            const point = Qt.point(100, 300);
+            mouseMove(list, point.x, point.y);
+            const before = cardAt(list, point.x, point.y);
+            verify(before);
+            tryVerify(() => before.hovered, 5000, "hovered before the push");
+            let at = 0;
+            while (rows.get(at).path !== before.path)
+                ++at;
+
+            if (data.change === "size")
+                rows.setProperty(at, "sizeText", "2.0 KB");
+            else if (data.change === "delete below")
+                rows.remove(90);
+            else if (data.change === "delete above")
+                rows.remove(10);
+            else
+                rows.insert(0, { path: "./n.tarv", modifiedText: "14/11/2023 22:14", displayName: "n", sizeText: "1 B" });
+            waitForItemPolished(list);
+
+            const after = cardAt(list, point.x, point.y);
+            verify(after);
+            compare(after.path, rows.get(at).path, "the row now at that index");
+            if (data.change === "size" || data.change === "delete below")
+                verify(after === before, "the same card");
+            tryVerify(() => after.hovered, 5000, "hovered after the push");
+            for (const entry of cardsOf(list))
+                verify(entry.card === after || !entry.card.hovered, entry.card.displayName + " not hovered");
+        }
+
+        function test_fewer_rows_while_scrolled_data() {
+            return [
+                { tag: "the last rows", first: 3, count: 5, rows: 8 },
+                { tag: "the first rows", first: 0, count: 5, rows: 8 },
+                { tag: "rows in the middle", first: 2, count: 4, rows: 8 },
+                { tag: "all but one", first: 1, count: 7, rows: 8 },
+                { tag: "a run above the view in a long list", first: 100, count: 50, rows: 1000 },
+                { tag: "the last rows of a long list", first: 990, count: 10, rows: 1000 },
+            ];
+        }
+
+        // Rows going away while the list is scrolled to its end leave it at the new end: the
+        // last card 8 above the bottom of the view, with no blank space below it.
+        function test_fewer_rows_while_scrolled(data) {
+            for (let i = 0; i < data.rows; ++i)
+                rows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13", displayName: "p" + i,
+                              sizeText: "1 B" });
             const list = makeList(600, 400);
             const flickable = list.contentItem as Flickable;
-            flickable.contentY = flickable.contentHeight - flickable.height;
-            rows.remove(3, 5);
+            scrollTo(list, endOf(list));
+            rows.remove(data.first, data.count);
             waitForItemPolished(list);
-            compare(cardsOf(list).length, 3);
-            verify(flickable.contentY <= Math.max(0, flickable.contentHeight - flickable.height));
-            verify(flickable.contentY >= 0);
+            const left = data.rows - data.count;
+            if (data.rows === 8)
+                compare(cardsOf(list).length, left);
+            verify(positionOf(list) <= endOf(list));
+            verify(positionOf(list) >= 0);
+            fuzzyCompare(positionOf(list), endOf(list), 0.001, "at the new end");
+            const cards = cardsOf(list);
+            const last = cards[cards.length - 1];
+            compare(last.card.path, rows.get(left - 1).path);
+            if (left > 1)
+                fuzzyCompare(last.y + last.height, list.contentHeight - 8, 0.001, "the last card at the end");
+            verify(last.y + last.height <= positionOf(list) + flickable.height - 8 + 0.001, "the last card in view");
+            if (list.contentHeight > flickable.height)
+                fuzzyCompare(last.y + last.height, positionOf(list) + flickable.height - 8, 0.001,
+                             "no blank space below it");
         }
 
         function test_forwarded_clicks_data() {
@@ -213,19 +316,94 @@ Item {
             compare(other.count, 0);
         }
 
-        // The wheel scrolls; dragging with the mouse or a finger does not.
-        function test_wheel_scrolls() {
-            fill(["a", "b", "c", "d", "e", "f", "g", "h"]);
+        // Rows added or deleted above the view while it is scrolled down, so that the content's
+        // origin is no longer at 0; then back at the top.
+        function moveOrigin(list, change) {
+            if (change === 0)
+                return;
+            scrollTo(list, 3000);
+            if (change > 0) {
+                for (let i = 0; i < change; ++i)
+                    rows.insert(0, { path: "./n" + i + ".tarv", modifiedText: "14/11/2023 22:14",
+                                     displayName: "n" + i, sizeText: "1 B" });
+            } else {
+                rows.remove(0, -change);
+            }
+            waitForItemPolished(list);
+            verify((list.contentItem as Flickable).originY !== 0, "the origin moved");
+            compare(positionOf(list), 3000);
+            scrollTo(list, 0);
+        }
+
+        function test_wheel_scrolls_data() {
+            return [
+                { tag: "a new list", rows: 8, change: 0 },
+                { tag: "after rows came above the view", rows: 40, change: 3 },
+                { tag: "after rows went from above the view", rows: 40, change: -3 },
+            ];
+        }
+
+        // The wheel scrolls, from the top to the end and back, wherever the content's origin
+        // lies; dragging with the mouse or a finger does not.
+        function test_wheel_scrolls(data) {
+            for (let i = 0; i < data.rows; ++i)
+                rows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13", displayName: "p" + i,
+                              sizeText: "1 B" });
             const list = makeList(600, 400);
             const flickable = list.contentItem as Flickable;
+            moveOrigin(list, data.change);
             mouseWheel(list, 300, 200, 0, -120);
-            compare(flickable.contentY, 72, "three lines a notch");
-            for (let i = 0; i < 40; ++i)
+            compare(positionOf(list), 72, "three lines a notch");
+            for (let i = 0; i < 10 * data.rows; ++i)
                 mouseWheel(list, 300, 200, 0, -120);
-            compare(flickable.contentY, flickable.contentHeight - flickable.height, "stops at the end");
-            for (let i = 0; i < 40; ++i)
+            compare(positionOf(list), flickable.contentHeight - flickable.height, "stops at the end");
+            waitForItemPolished(list);
+            const cards = cardsOf(list);
+            compare(cards[cards.length - 1].card.path, rows.get(rows.count - 1).path);
+            compare(cards[cards.length - 1].y + cards[cards.length - 1].height, positionOf(list) + flickable.height - 8);
+            for (let i = 0; i < 10 * data.rows; ++i)
                 mouseWheel(list, 300, 200, 0, 120);
-            compare(flickable.contentY, 0, "stops at the top");
+            compare(positionOf(list), 0, "stops at the top");
+            waitForItemPolished(list);
+            compare(cardsOf(list)[0].card.path, rows.get(0).path);
+            compare(cardsOf(list)[0].y, 8);
+        }
+
+        // The bar shows where the view is in the content, and dragged to either end takes the view
+        // there, wherever the content's origin lies.
+        function test_scroll_bar_follows_position_data() {
+            return [
+                { tag: "a new list", change: 0 },
+                { tag: "after rows came above the view", change: 3 },
+                { tag: "after rows went from above the view", change: -3 },
+            ];
+        }
+
+        function test_scroll_bar_follows_position(data) {
+            for (let i = 0; i < 40; ++i)
+                rows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13", displayName: "p" + i,
+                              sizeText: "1 B" });
+            const list = makeList(600, 400);
+            const bar = list.ScrollBar.vertical;
+            moveOrigin(list, data.change);
+            scrollTo(list, 1500);
+            fuzzyCompare(bar.position, 1500 / list.contentHeight, 1e-9, "the bar's place");
+            fuzzyCompare(bar.size, list.height / list.contentHeight, 1e-9, "the bar's size");
+
+            const thumb = bar.contentItem;
+            const grip = thumb.mapToItem(bar, thumb.width / 2, thumb.height / 2);
+            mouseDrag(bar, grip.x, grip.y, 0, bar.height, Qt.LeftButton, Qt.NoModifier, 10);
+            fuzzyCompare(positionOf(list), endOf(list), 0.001, "dragged to the end");
+            waitForItemPolished(list);
+            const cards = cardsOf(list);
+            compare(cards[cards.length - 1].card.path, rows.get(rows.count - 1).path);
+
+            const back = thumb.mapToItem(bar, thumb.width / 2, thumb.height / 2);
+            mouseDrag(bar, back.x, back.y, 0, -bar.height, Qt.LeftButton, Qt.NoModifier, 10);
+            fuzzyCompare(positionOf(list), 0, 0.001, "dragged to the top");
+            waitForItemPolished(list);
+            compare(cardsOf(list)[0].card.path, rows.get(0).path);
+            compare(cardsOf(list)[0].y, 8);
         }
 
         function test_drag_does_not_scroll_data() {
@@ -241,7 +419,7 @@ Item {
             fill(["a", "b", "c", "d", "e", "f", "g", "h"]);
             const list = makeList(600, 400);
             const flickable = list.contentItem as Flickable;
-            flickable.contentY = 100;
+            scrollTo(list, 100);
             if (data.touch) {
                 const touch = touchEvent(list);
                 touch.press(0, list, data.x, data.y + 200).commit();
@@ -252,7 +430,7 @@ Item {
                 mouseDrag(list, data.x, data.y + 200, 0, -150, Qt.LeftButton, Qt.NoModifier, 10);
             }
             verify(!flickable.moving);
-            compare(flickable.contentY, 100);
+            compare(positionOf(list), 100);
         }
 
         // However many rows, only the cards in view and a margin beyond exist; the content still
@@ -273,8 +451,7 @@ Item {
             compare(list.contentHeight, n * cardHeight + 12 * (n - 1) + 16);
             verify(barShown(list.ScrollBar.vertical));
 
-            flickable.contentY = flickable.contentHeight - flickable.height;
-            waitForItemPolished(list);
+            scrollTo(list, flickable.contentHeight - flickable.height);
             tryVerify(() => cardsOf(list).length <= most, 5000, "cards made at the end");
             const cards = cardsOf(list);
             const last = cards[cards.length - 1];
@@ -285,22 +462,32 @@ Item {
             compare(last.x, 8);
             fuzzyCompare(last.y, 8 + (n - 1) * (cardHeight + 12), 0.001);
             compare(last.y + last.height, list.contentHeight - 8);
-            verify(last.y >= flickable.contentY && last.y + last.height <= flickable.contentY + flickable.height,
+            verify(last.y >= positionOf(list) && last.y + last.height <= positionOf(list) + flickable.height,
                    "in view");
         }
 
-        function test_deletion_keeps_scroll_data() {
+        function test_rows_added_or_removed_keep_scroll_data() {
             return [
-                { tag: "in view", index: 502, scroll: 0 },
-                { tag: "below the view", index: 700, scroll: 0 },
-                { tag: "above the view", index: 100, scroll: -1 },
-                { tag: "the last while at the end", index: 999, scroll: -1 },
+                { tag: "deleted in view", index: 502, count: -1 },
+                { tag: "deleted below the view", index: 700, count: -1 },
+                { tag: "deleted above the view", index: 100, count: -1 },
+                { tag: "the last deleted while at the end", index: 999, count: -1, atEnd: true },
+                { tag: "a run deleted above the view", index: 100, count: -3 },
+                { tag: "deleted just above the view", index: 498, count: -1 },
+                { tag: "a run deleted across the top of the view", index: 497, count: -5 },
+                { tag: "a newer row first", index: 0, count: 1 },
+                { tag: "rows added above the view", index: 300, count: 2 },
+                { tag: "added just above the view", index: 499, count: 1 },
+                { tag: "added in view", index: 502, count: 1 },
+                { tag: "added below the view", index: 700, count: 1 },
+                { tag: "a newer row first while at the end", index: 0, count: 1, atEnd: true },
             ];
         }
 
-        // A row deleted in or below the view leaves the scroll position as it was; one above it
-        // keeps the cards in view in view; the column stays in place either way.
-        function test_deletion_keeps_scroll(data) {
+        // Rows added or deleted anywhere leave the scroll position as it was, so the view shows
+        // the rows now at the indices it showed; the column stays in place, and no card that
+        // stays is made again.
+        function test_rows_added_or_removed_keep_scroll(data) {
             for (let i = 0; i < 1000; ++i)
                 rows.append({ path: "./p" + i + ".tarv", modifiedText: "14/11/2023 22:13", displayName: "p" + i,
                               sizeText: "1 B" });
@@ -308,26 +495,49 @@ Item {
             const flickable = list.contentItem as Flickable;
             const cardHeight = cardsOf(list)[0].height;
             const pitch = cardHeight + 12;
-            const start = data.index === 999 ? flickable.contentHeight - flickable.height : 500 * pitch;
-            flickable.contentY = start;
-            waitForItemPolished(list);
+            const start = data.atEnd ? endOf(list) : 500 * pitch;
+            scrollTo(list, start);
             const shown = cardsOf(list).filter(entry => entry.y >= start && entry.y < start + 700)
                                         .map(entry => entry.card.path);
-            rows.remove(data.index);
-            waitForItemPolished(list);
-            const expected = data.index === 999 ? flickable.contentHeight - flickable.height
-                                                : data.index < 500 ? start - pitch : start;
-            fuzzyCompare(flickable.contentY, expected, 0.001);
-            compare(list.contentHeight, 999 * cardHeight + 12 * 998 + 16);
-            for (const entry of cardsOf(list)) {
-                const row = Number(entry.card.displayName.slice(1));
-                const index = row > data.index ? row - 1 : row;
-                fuzzyCompare(entry.y, 8 + index * pitch, 0.001, entry.card.displayName);
+            const made = {};
+            for (const entry of cardsOf(list))
+                made[entry.card.path] = entry.card;
+
+            if (data.count < 0) {
+                rows.remove(data.index, -data.count);
+            } else {
+                for (let i = 0; i < data.count; ++i)
+                    rows.insert(data.index + i, { path: "./n" + i + ".tarv", modifiedText: "14/11/2023 22:14",
+                                                  displayName: "n" + i, sizeText: "1 B" });
             }
-            const now = cardsOf(list).filter(entry => entry.y >= flickable.contentY
-                                             && entry.y < flickable.contentY + 700).map(entry => entry.card.path);
-            for (const path of shown)
-                verify(path === "./p" + data.index + ".tarv" || now.includes(path), path + " still in view");
+            waitForItemPolished(list);
+            const n = 1000 + data.count;
+            compare(list.contentHeight, n * cardHeight + 12 * (n - 1) + 16);
+            const expected = data.atEnd && data.count < 0 ? endOf(list) : start;
+            fuzzyCompare(positionOf(list), expected, 0.001, "scroll position");
+            const index = {};
+            for (let i = 0; i < rows.count; ++i)
+                index[rows.get(i).path] = i;
+            for (const entry of cardsOf(list)) {
+                compare(entry.x, 8);
+                fuzzyCompare(entry.y, 8 + index[entry.card.path] * pitch, 0.001, entry.card.displayName);
+                if (made[entry.card.path] !== undefined)
+                    verify(made[entry.card.path] === entry.card, entry.card.displayName + " kept its card");
+            }
+            const now = cardsOf(list).filter(entry => entry.y >= positionOf(list)
+                                             && entry.y < positionOf(list) + 700).map(entry => entry.card.path);
+            const atIndices = [];
+            for (let i = 0; i < rows.count; ++i) {
+                const y = 8 + i * pitch;
+                if (y >= positionOf(list) && y < positionOf(list) + 700)
+                    atIndices.push(rows.get(i).path);
+            }
+            compare(now, atIndices, "the rows now at the indices in view");
+            // A row deleted in or below the view takes no other row out of it.
+            if (data.count === -1 && data.index >= 500) {
+                for (const path of shown)
+                    verify(path === "./p" + data.index + ".tarv" || now.includes(path), path + " still in view");
+            }
         }
 
         // The content is as wide as the widest card's minimum over all rows, created or not, so a
@@ -371,8 +581,7 @@ Item {
             const n = rows.count;
             const cardHeight = cardsOf(list)[0].height;
             compare(list.contentHeight, n * cardHeight + 12 * (n - 1) + 16);
-            flickable.contentY = flickable.contentHeight - flickable.height;
-            waitForItemPolished(list);
+            scrollTo(list, flickable.contentHeight - flickable.height);
             const cards = cardsOf(list);
             const odd = cards.find(entry => entry.card.path === data.row.path);
             verify(odd, "the odd row has its card");

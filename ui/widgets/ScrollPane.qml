@@ -1,0 +1,12 @@
+import QtQuick
+import QtQuick.Controls
+
+// The hub's scroll view: the toolkit's own, with its own bars, arrows and colours. A bar stands,
+// and is reported to assistive technology, for as long as its direction has more than the view
+// shows, and at no other time: not only while the view moves or the pointer is over it.
+ScrollView {
+    id: root
+
+    ScrollBar.vertical.policy: root.ScrollBar.vertical.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    ScrollBar.horizontal.policy: root.ScrollBar.horizontal.size < 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+}
