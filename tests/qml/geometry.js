@@ -1,4 +1,5 @@
 .pragma library
+.import "elements.js" as Elements
 
 // Geometry for the Quick Tests: an element's rectangle in another's coordinates, compared with
 // the rectangle the layout formulas give, and the cells a Column has placed.
@@ -33,14 +34,8 @@ function createSettled(testCase, component, properties, columnName) {
     return page
 }
 
-// The children of `column` named `objectName`, in the order of their model rows (a Repeater's
-// delegates need not stand in that order among the children).
+// The entries named `objectName` in `column`, in the order of their model rows (a Repeater's
+// delegates need not stand in that order among the column's children).
 function entriesOf(column, objectName) {
-    const found = []
-    // A list property is indexable but not iterable.
-    for (let i = 0; i < column.children.length; ++i) {
-        if (column.children[i].objectName === objectName)
-            found.push(column.children[i])
-    }
-    return found.sort((a, b) => a.index - b.index)
+    return Elements.findAll(column, objectName).sort((a, b) => a.index - b.index)
 }

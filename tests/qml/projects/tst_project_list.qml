@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Hub
+import "../elements.js" as Elements
 
 Item {
     id: page
@@ -63,9 +64,7 @@ Item {
         function cardsOf(list) {
             const flickable = list.contentItem as Flickable;
             const content = flickable.contentItem;
-            const found = [];
-            collect(content, found);
-            return found.map(card => {
+            return Elements.findAll(content, "ProjectCard").map(card => {
                 const p = card.mapToItem(content, 0, 0);
                 return { card: card, x: p.x - flickable.originX, y: p.y - flickable.originY, width: card.width,
                          height: card.height };
@@ -97,16 +96,6 @@ Item {
                     return entry.card;
             }
             return null;
-        }
-
-        function collect(item, found) {
-            for (let i = 0; i < item.children.length; ++i) {
-                const child = item.children[i];
-                if (child.objectName === "ProjectCard")
-                    found.push(child);
-                else
-                    collect(child, found);
-            }
         }
 
         // Drawn, not only laid out: at rest, without the pointer over it.

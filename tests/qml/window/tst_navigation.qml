@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../elements.js" as Elements
 import "window_helpers.js" as Helpers
 
 // The entries only ask for a page; the page shown, and the entry marked, follow what the logic
@@ -37,8 +38,8 @@ TestCase {
     }
 
     function entry(index) { return Helpers.entry(window, Helpers.labels[index]) }
-    function label(index) { return Helpers.part(entry(index), "NavLabel") }
-    function host(index) { return Helpers.part(window.contentItem, Helpers.hosts[index]) }
+    function label(index) { return Elements.first(entry(index), "NavLabel") }
+    function host(index) { return Elements.first(window.contentItem, Helpers.hosts[index]) }
 
     function click(index, x, y) {
         mouseClick(entry(index), x === undefined ? 84 : x, y === undefined ? 19 : y)
@@ -196,7 +197,7 @@ TestCase {
 
     function test_dot_follows_the_uninstalled_versions_flag() {
         open({ currentPage: 2 })
-        const dotIn = i => Helpers.part(entry(i),
+        const dotIn = i => Elements.first(entry(i),
                                         ["ProjectsNavDot", "InstallationsNavDot", "AboutNavDot"][i])
         compare(dotIn(1), null)
         window.hasUninstalledVersions = true

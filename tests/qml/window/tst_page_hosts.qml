@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import "../elements.js" as Elements
 import "window_helpers.js" as Helpers
 
 // A page meets the window only through its host: the page's properties follow the window's,
@@ -62,7 +63,7 @@ TestCase {
 
     function show(index) {
         window.currentPage = index
-        const host = Helpers.part(window.contentItem, Helpers.hosts[index])
+        const host = Elements.first(window.contentItem, Helpers.hosts[index])
         tryVerify(() => host.item !== null, 5000)
         return host.item
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Hub
 import "../geometry.js" as Geometry
+import "../elements.js" as Elements
 import "window_helpers.js" as Helpers
 
 // Where everything in the window sits, as a function of the window's size and the measured
@@ -55,17 +56,17 @@ TestCase {
     function test_window_row(data) {
         resize(data.w, data.h)
         const content = window.contentItem
-        const pageArea = Helpers.part(content, "PageArea")
-        Geometry.compareRect(testCase, Geometry.rectIn(Helpers.part(content, "Sidebar"), content),
+        const pageArea = Elements.first(content, "PageArea")
+        Geometry.compareRect(testCase, Geometry.rectIn(Elements.first(content, "Sidebar"), content),
                              Qt.rect(0, 0, 200, data.h), "Sidebar")
         Geometry.compareRect(testCase,
-                             Geometry.rectIn(Helpers.part(content, "SidebarEdge"), content),
+                             Geometry.rectIn(Elements.first(content, "SidebarEdge"), content),
                              Qt.rect(200, 0, 1, data.h), "SidebarEdge")
         Geometry.compareRect(testCase, Geometry.rectIn(pageArea, content),
                              Qt.rect(201, 0, data.w - 201, data.h), "PageArea")
-        Geometry.compareRect(testCase, Geometry.rectIn(Helpers.part(content, "PageClip"), pageArea),
+        Geometry.compareRect(testCase, Geometry.rectIn(Elements.first(content, "PageClip"), pageArea),
                              Qt.rect(0, 0, data.w - 201, data.h), "PageClip")
-        verify(Helpers.part(content, "PageClip").clip)
+        verify(Elements.first(content, "PageClip").clip)
     }
 
     // Each page, whichever is shown, fills the page area exactly.
@@ -79,9 +80,9 @@ TestCase {
     function test_page_fills_the_page_area(data) {
         resize(data.w, data.h)
         window.currentPage = data.page
-        const host = Helpers.part(window.contentItem, Helpers.hosts[data.page])
+        const host = Elements.first(window.contentItem, Helpers.hosts[data.page])
         tryVerify(() => host.item !== null, 5000)
-        const clip = Helpers.part(window.contentItem, "PageClip")
+        const clip = Elements.first(window.contentItem, "PageClip")
         Geometry.compareRect(testCase, Geometry.rectIn(host.item, clip),
                              Qt.rect(0, 0, data.w - 201, data.h), "page")
     }
@@ -89,10 +90,10 @@ TestCase {
     function test_sidebar_column_data() { return sizes_data() }
     function test_sidebar_column(data) {
         resize(data.w, data.h)
-        const sidebar = Helpers.part(window.contentItem, "Sidebar")
-        const tn = Helpers.part(sidebar, "ProductName").implicitHeight
-        const tv = Helpers.part(sidebar, "VersionLine").implicitHeight
-        const tf = Helpers.part(sidebar, "SidebarFooter").implicitHeight
+        const sidebar = Elements.first(window.contentItem, "Sidebar")
+        const tn = Elements.first(sidebar, "ProductName").implicitHeight
+        const tv = Elements.first(sidebar, "VersionLine").implicitHeight
+        const tf = Elements.first(sidebar, "SidebarFooter").implicitHeight
         verify(tn > 0 && tv > 0 && tf > 0)
         const s = Math.max(0, data.h - 225 - tn - tv - tf)
         verify(s > 0, "the minimum height leaves room for the fill")
@@ -108,14 +109,14 @@ TestCase {
             ["SidebarFooter", y8 + 17, tf],
         ]
         for (const [name, y, height] of expected)
-            Geometry.compareRect(testCase, Geometry.rectIn(Helpers.part(sidebar, name), sidebar),
+            Geometry.compareRect(testCase, Geometry.rectIn(Elements.first(sidebar, name), sidebar),
                                  Qt.rect(16, y, 168, height), name)
         for (let i = 0; i < 3; ++i)
             Geometry.compareRect(testCase,
                                  Geometry.rectIn(Helpers.entry(window, Helpers.labels[i]), sidebar),
                                  Qt.rect(16, 54 + tn + tv + 44 * i, 168, 38), Helpers.labels[i])
         // The footer ends 16 above the window's bottom edge.
-        const footer = Geometry.rectIn(Helpers.part(sidebar, "SidebarFooter"), sidebar)
+        const footer = Geometry.rectIn(Elements.first(sidebar, "SidebarFooter"), sidebar)
         fuzzyCompare(footer.y + footer.height, data.h - 16, 1e-4)
     }
 
@@ -131,8 +132,8 @@ TestCase {
     function test_entry_parts(data) {
         window.currentPage = data.current ? data.index : (data.index + 1) % 3
         const entry = Helpers.entry(window, Helpers.labels[data.index])
-        const label = Helpers.part(entry, "NavLabel")
-        Geometry.compareRect(testCase, Geometry.rectIn(Helpers.part(entry, "NavTouchArea"), entry),
+        const label = Elements.first(entry, "NavLabel")
+        Geometry.compareRect(testCase, Geometry.rectIn(Elements.first(entry, "NavTouchArea"), entry),
                              Qt.rect(0, 0, 168, 38), "NavTouchArea")
         Geometry.compareRect(testCase, Geometry.rectIn(label, entry),
                              Qt.rect(12, (38 - label.implicitHeight) / 2,
@@ -143,7 +144,7 @@ TestCase {
 
     function test_dot_sits_at_the_right_of_its_entry() {
         const entry = Helpers.entry(window, "Instalações")
-        const dot = Helpers.part(entry, "InstallationsNavDot")
+        const dot = Elements.first(entry, "InstallationsNavDot")
         verify(dot)
         Geometry.compareRect(testCase, Geometry.rectIn(dot, entry), Qt.rect(150, 14, 10, 10), "dot")
         compare(dot.radius, 5)
@@ -160,11 +161,11 @@ TestCase {
     }
     function test_version_text_changes_no_width(data) {
         window.currentVersion = data.version
-        const sidebar = Helpers.part(window.contentItem, "Sidebar")
-        const line = Helpers.part(sidebar, "VersionLine")
+        const sidebar = Elements.first(window.contentItem, "Sidebar")
+        const line = Elements.first(sidebar, "VersionLine")
         compare(line.text, "v" + data.version)
         Geometry.compareRect(testCase, Geometry.rectIn(line, sidebar),
-                             Qt.rect(16, 22 + Helpers.part(sidebar, "ProductName").implicitHeight,
+                             Qt.rect(16, 22 + Elements.first(sidebar, "ProductName").implicitHeight,
                                      168, line.implicitHeight),
                              "VersionLine")
         compare(sidebar.width, 200)
@@ -183,7 +184,7 @@ TestCase {
         ]
     }
     function test_sidebar_texts(data) {
-        const text = Helpers.part(window.contentItem, data.tag)
+        const text = Elements.first(window.contentItem, data.tag)
         compare(text.text, data.text)
         compare(text.color, data.colour)
         compare(text.font.family, data.family)
@@ -198,7 +199,7 @@ TestCase {
     // The toolkit's default font for the entries, unlike the display texts.
     function test_entry_labels_use_the_default_font() {
         for (const labelText of Helpers.labels) {
-            const label = Helpers.part(Helpers.entry(window, labelText), "NavLabel")
+            const label = Elements.first(Helpers.entry(window, labelText), "NavLabel")
             compare(label.text, labelText)
             compare(label.font.family, Qt.application.font.family)
             compare(label.font.pixelSize, 13)

@@ -1,4 +1,5 @@
 .pragma library
+.import "../elements.js" as Elements
 
 // Helpers shared by the window's tests: building the real window and reading its elements.
 
@@ -9,23 +10,8 @@ function createWindow(properties) {
     return component.createObject(null, properties || {})
 }
 
-// Every item under `item` (itself included) whose objectName is `name`, in tree order.
-function findAll(item, name) {
-    let found = []
-    if (item.objectName === name)
-        found.push(item)
-    const children = item.children
-    for (let i = 0; children && i < children.length; ++i)
-        found = found.concat(findAll(children[i], name))
-    return found
-}
-
 function entry(window, label) {
-    return findAll(window.contentItem, "NavItem").find(item => item.label === label)
-}
-
-function part(item, name) {
-    return findAll(item, name)[0] || null
+    return Elements.findAll(window.contentItem, "NavItem").find(item => item.label === label)
 }
 
 const labels = ["Projetos", "Instalações", "Sobre"]
