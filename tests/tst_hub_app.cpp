@@ -1,5 +1,5 @@
 #include "fixture_files.h"
-#include "hub_app.h"
+#include "hub_windows.h"
 
 #include <QFontDatabase>
 #include <QProcess>
@@ -27,56 +27,26 @@ constexpr qint64 t_2024 = 1734253200; // 15/12/2024 09:00
 
 // The real state and the real window in a temporary working directory, wired as the hub wires
 // them, with the editor start, the exit and the pickers recorded instead of done.
-struct Hub {
+struct Hub : WiredHub {
+    static constexpr InstallTiming timing{20, 1ms, 1ms};
+
     QTemporaryDir dir;
     fs::path root{dir.path().toStdString()};
     QString previous_folder = QDir::currentPath();
-    std::shared_ptr<HubWindow> window;
-    SharedHubData state;
-    std::vector<std::pair<std::string, std::string>> started;
-    std::vector<int> exits;
-    bool editor_starts = true;
-    std::deque<std::optional<std::string>> folder_choices, file_choices;
 
-    // prepare() fills the working directory before the first scan.
+    // prepare() fills the working directory before the window is built.
     explicit Hub(const std::function<void(const fs::path&)>& prepare = {}) {
         QDir::setCurrent(dir.path());
         if (prepare)
             prepare(root);
-        HubWindowResult created = hub_window_new();
-        if (!created.window)
-            qFatal("the window could not be built: %s", created.error.c_str());
-        window = std::move(created.window);
-        state = std::make_shared<LockedHubData>();
-        {
-            const std::lock_guard lock(state->mutex);
-            apply_to_ui(*window, state->data);
-        }
-        register_handlers(window, state, services());
+        executable = root / "bin" / "tarvendale-hub";
+        wire(HubData{}, timing);
+        if (!window)
+            qFatal("the window could not be built");
     }
     ~Hub() { QDir::setCurrent(previous_folder); }
 
-    HubServices services() {
-        HubServices s;
-        s.launcher.executable_path = [this] { return root / "bin" / "tarvendale-hub"; };
-        s.launcher.start_detached = [this](const std::string& program, const std::string& arg) {
-            started.emplace_back(program, arg);
-            return editor_starts;
-        };
-        s.launcher.exit_process = [this](int code) { exits.push_back(code); };
-        s.choose_folder = [this] { return take(folder_choices); };
-        s.choose_project_file = [this] { return take(file_choices); };
-        s.post = window->poster();
-        s.install_timing = {20, 1ms, 1ms};
-        return s;
-    }
-    static std::optional<std::string> take(std::deque<std::optional<std::string>>& choices) {
-        if (choices.empty())
-            return std::nullopt;
-        auto choice = choices.front();
-        choices.pop_front();
-        return choice;
-    }
+    HubServices services() { return RecordedOutside::services(*window, timing); }
 
     QObject* ui() const { return window->quick_window(); }
     QVariant get(const char* name) const { return ui()->property(name); }

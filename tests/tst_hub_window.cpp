@@ -1,4 +1,4 @@
-#include "hub_window.h"
+#include "hub_windows.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -163,13 +163,6 @@ HubWindowResult window_from(const QByteArray& qml) {
         qFatal("the test root could not be written");
     file.close();
     return hub_window_new(QUrl::fromLocalFile(file.fileName()));
-}
-
-std::shared_ptr<HubWindow> new_window() {
-    HubWindowResult created = hub_window_new();
-    if (!created.window)
-        qFatal("the window could not be built: %s", created.error.c_str());
-    return created.window;
 }
 
 QObject* root_of(const HubWindow& window) {

@@ -1,7 +1,7 @@
 // Installing and removing editor versions through the real window, the real handlers, the real
 // event-loop poster and the real worker, on a shortened timing: the user clicks, the cards
 // follow.
-#include "hub_app.h"
+#include "hub_windows.h"
 #include "quick_items.h"
 #include "user_clicks.h"
 
@@ -110,30 +110,14 @@ private slots:
     }
 
     void init() {
-        HubWindowResult created = hub_window_new();
-        QVERIFY2(created.window, created.error.c_str());
-        window_ = std::move(created.window);
-        state_ = std::make_shared<LockedHubData>();
-
-        HubServices services;
-        services.launcher.executable_path = [] { return std::nullopt; };
-        services.launcher.start_detached = [](const std::string&, const std::string&) {
-            return false;
-        };
-        services.launcher.exit_process = [](int) { QFAIL("the hub must not end"); };
-        services.choose_folder = [] { return std::nullopt; };
-        services.choose_project_file = [] { return std::nullopt; };
-        services.post = window_->poster();
-        services.install_timing = quick_timing;
-        {
-            const std::lock_guard lock(state_->mutex);
-            apply_to_ui(*window_, state_->data);
-        }
-        register_handlers(window_, state_, services);
-
-        QQuickWindow* w = window_->quick_window();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        hub_ = std::make_unique<WiredHub>();
+        hub_->editor_starts = false;
+        hub_->wire(HubData{}, quick_timing);
+        if (!hub_->window)
+            return;
+        window_ = hub_->window;
+        state_ = hub_->state;
+        show_window(*window_);
         user_click(nav_entry(QStringLiteral("Instalações")));
         QTRY_COMPARE(items_named(root(), QStringLiteral("VersionCard")).size(), 9);
     }
@@ -141,8 +125,10 @@ private slots:
     void cleanup() {
         // Let every worker post its end before the window goes.
         QTRY_VERIFY_WITH_TIMEOUT(no_install_running(), 30000);
+        QCOMPARE(hub_->exits, std::vector<int>()); // the hub must not end
         window_.reset();
         state_.reset();
+        hub_.reset();
     }
 
     void install_walks_through_download_and_install() {
@@ -307,6 +293,7 @@ private:
     }
 
     QTemporaryDir home_;
+    std::unique_ptr<WiredHub> hub_;
     std::shared_ptr<HubWindow> window_;
     SharedHubData state_;
 };

@@ -2,8 +2,7 @@
 // accessibility interface of a real window: their texts and the folder icon in reading order,
 // and nothing else of their own; and the scroll bars of every page, which show only where the
 // page has more than it can show.
-#include "hub_app.h"
-#include "hub_window.h"
+#include "hub_windows.h"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -86,12 +85,11 @@ class TestInstallPagesAccessibility : public QObject {
 
 private slots:
     void init() {
-        HubWindowResult created = hub_window_new();
-        QVERIFY2(created.window, created.error.c_str());
-        hub_ = created.window;
+        build_window(hub_);
+        if (!hub_)
+            return;
         apply_to_ui(*hub_, HubData{});
-        hub_->quick_window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(hub_->quick_window()));
+        show_window(*hub_);
     }
     void cleanup() {
         QAccessible::setActive(false);

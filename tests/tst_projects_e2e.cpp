@@ -2,7 +2,7 @@
 // temporary projects folder, with the editor start and the process exit recorded instead of
 // performed. Every click is a mouse event on the window at the centre of the element.
 #include "fixture_files.h"
-#include "hub_app.h"
+#include "hub_windows.h"
 #include "quick_items.h"
 #include "user_clicks.h"
 
@@ -36,12 +36,6 @@ Snapshot snapshot(const fs::path& folder) {
     return entries;
 }
 
-struct Launches {
-    std::vector<std::string> editor_arguments;
-    std::vector<int> exit_codes;
-    bool editor_starts = true;
-};
-
 } // namespace
 
 class TestProjectsEndToEnd : public QObject {
@@ -51,7 +45,7 @@ class TestProjectsEndToEnd : public QObject {
     fs::path folder_;
     std::shared_ptr<HubWindow> hub_;
     SharedHubData state_;
-    std::shared_ptr<Launches> launches_;
+    std::unique_ptr<WiredHub> wired_;
 
     QQuickWindow* window() const { return hub_->quick_window(); }
 
@@ -191,31 +185,16 @@ class TestProjectsEndToEnd : public QObject {
     void start(const std::vector<std::string>& files) {
         for (const std::string& file : files)
             fixture::write_file(folder_ / file, "{}");
-        HubWindowResult created = hub_window_new();
-        QVERIFY2(created.window, created.error.c_str());
-        hub_ = std::move(created.window);
-        state_ = std::make_shared<LockedHubData>();
-        {
-            const std::lock_guard lock(state_->mutex);
-            state_->data.projects_folder = folder_.string();
-            scan_projects(state_->data);
-            apply_to_ui(*hub_, state_->data);
-        }
-        launches_ = std::make_shared<Launches>();
-        HubServices services;
-        services.launcher.executable_path = [] { return std::optional<fs::path>(); };
-        services.launcher.start_detached = [launches = launches_](const std::string&,
-                                                                  const std::string& argument) {
-            launches->editor_arguments.push_back(argument);
-            return launches->editor_starts;
-        };
-        services.launcher.exit_process = [launches = launches_](int code) {
-            launches->exit_codes.push_back(code);
-        };
-        services.post = hub_->poster();
-        register_handlers(hub_, state_, services);
-        window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        wired_ = std::make_unique<WiredHub>();
+        HubData data;
+        data.projects_folder = folder_.string();
+        scan_projects(data);
+        wired_->wire(std::move(data), InstallTiming{});
+        if (!wired_->window)
+            return;
+        hub_ = wired_->window;
+        state_ = wired_->state;
+        show_window(*hub_);
         QVERIFY(find("ProjectsPage"));
     }
 
@@ -244,6 +223,8 @@ private slots:
 
     void cleanup() {
         hub_.reset();
+        state_.reset();
+        wired_.reset();
         std::error_code ec;
         fs::permissions(folder_, fs::perms::owner_all, ec);
     }
@@ -266,8 +247,8 @@ private slots:
                                 "  \"nos\": [],\n"
                                 "  \"arestas\": []\n"
                                 "}"));
-        QCOMPARE(launches_->editor_arguments, std::vector<std::string>{created.string()});
-        QCOMPARE(launches_->exit_codes, std::vector<int>{0});
+        QCOMPARE(wired_->editor_arguments(), std::vector<std::string>{created.string()});
+        QCOMPARE(wired_->exits, std::vector<int>{0});
     }
 
     void a_name_that_cannot_be_created_leaves_the_disk_alone_data() {
@@ -303,8 +284,8 @@ private slots:
 
         verify_dialog_closed();
         QCOMPARE(snapshot(parent), before);
-        QVERIFY(launches_->editor_arguments.empty());
-        QVERIFY(launches_->exit_codes.empty());
+        QVERIFY(wired_->editor_arguments().empty());
+        QVERIFY(wired_->exits.empty());
     }
 
     void cancelling_writes_nothing() {
@@ -314,7 +295,7 @@ private slots:
         user_click(find("CancelButton"));
         verify_dialog_closed();
         QCOMPARE(snapshot(folder_), before);
-        QVERIFY(launches_->editor_arguments.empty());
+        QVERIFY(wired_->editor_arguments().empty());
     }
 
     // A name set through the accessibility interface is the page's name as if typed.
@@ -335,9 +316,9 @@ private slots:
     void abrir_starts_the_editor_on_the_card_path() {
         start({"Cena.tarv", "Outra.tarv"});
         user_click(button_of("Outra", "CardOpenButton"));
-        QCOMPARE(launches_->editor_arguments,
+        QCOMPARE(wired_->editor_arguments(),
                  std::vector<std::string>{(folder_ / "Outra.tarv").string()});
-        QCOMPARE(launches_->exit_codes, std::vector<int>{0});
+        QCOMPARE(wired_->exits, std::vector<int>{0});
         QCOMPARE(snapshot(folder_).size(), std::size_t(2));
     }
 
@@ -361,7 +342,7 @@ private slots:
         QVERIFY(snapshot(folder_).empty());
         QTRY_VERIFY(find("EmptyProjectsState"));
         QTRY_VERIFY(!find("ProjectList"));
-        QVERIFY(launches_->editor_arguments.empty());
+        QVERIFY(wired_->editor_arguments().empty());
     }
 
     // Each keystroke in the search box pushes the whole list again; the cards stay the same
@@ -436,7 +417,7 @@ private slots:
         for (QQuickItem* button : items_named(window()->contentItem(), "CardDeleteButton"))
             under_pointer |= button->contains(button->mapFromScene(QPointF(point)));
         QVERIFY(under_pointer);
-        QVERIFY(launches_->editor_arguments.empty());
+        QVERIFY(wired_->editor_arguments().empty());
     }
 
     void a_hurried_click_after_a_delete_opens_nothing_data() {
@@ -468,7 +449,7 @@ private slots:
         QFETCH(QList<int>, opened);
         start({"a.tarv", "b.tarv", "c.tarv", "d.tarv", "e.tarv"});
         // The editor does not start, so the hub stays for the next click.
-        launches_->editor_starts = false;
+        wired_->editor_starts = false;
         QVERIFY(QQuickTest::qWaitForPolish(window()));
         const QList<QQuickItem*> before = cards_top_down();
         QCOMPARE(before.size(), qsizetype(5));
@@ -488,8 +469,8 @@ private slots:
         std::vector<std::string> expected;
         for (const int card : opened)
             expected.push_back((folder_ / (names[card].toStdString() + ".tarv")).string());
-        QCOMPARE(launches_->editor_arguments, expected);
-        QVERIFY(launches_->exit_codes.empty());
+        QCOMPARE(wired_->editor_arguments(), expected);
+        QVERIFY(wired_->exits.empty());
     }
 
     void a_rescan_keeps_the_scroll_position_data() {
@@ -602,7 +583,7 @@ private slots:
         QCOMPARE(QString::fromStdString(state_->data.search_text), QString());
 
         user_click(find("CreateButton"));
-        QCOMPARE(launches_->editor_arguments,
+        QCOMPARE(wired_->editor_arguments(),
                  std::vector<std::string>{(folder_ / "projeto.tarv").string()});
         // The hub would have ended here; the test keeps it, and the dialog is gone.
         QTRY_VERIFY(!find("NewProjectDialog"));

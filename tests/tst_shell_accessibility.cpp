@@ -1,6 +1,6 @@
 // The window as assistive technology sees it, through the real accessibility interface: the
 // sidebar shows six text nodes and nothing else: no buttons for the entries, no dot.
-#include "hub_window.h"
+#include "hub_windows.h"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -53,13 +53,12 @@ class TestShellAccessibility : public QObject {
 
 private slots:
     void init() {
-        HubWindowResult created = hub_window_new();
-        QVERIFY2(created.window, created.error.c_str());
-        hub_ = created.window;
+        build_window(hub_);
+        if (!hub_)
+            return;
         hub_->set_current_version("12.5");
         hub_->set_has_uninstalled_versions(true);
-        hub_->quick_window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(hub_->quick_window()));
+        show_window(*hub_);
     }
     void cleanup() { hub_.reset(); }
 

@@ -1,6 +1,6 @@
 // The standard widgets' palette follows the system's dark or light scheme; the window's own
 // colours do not.
-#include "hub_window.h"
+#include "hub_windows.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -41,9 +41,7 @@ class TestStylePalette : public QObject {
 
 private slots:
     void initTestCase() {
-        HubWindowResult created = hub_window_new();
-        QVERIFY2(created.window, created.error.c_str());
-        hub_ = created.window;
+        build_window(hub_);
         original_ = QGuiApplication::palette();
     }
     void cleanup() { QGuiApplication::setPalette(original_); }
