@@ -7,13 +7,15 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
 // The element's `Accessible` attached object, made by QML as a child of the element when the
 // element sets any of its properties; null when it sets none.
-[[nodiscard]] const QObject* accessible_attached(const QObject* object) {
-    for (const QObject* child : object->children()) {
+[[nodiscard]] QObject* accessible_attached(const QObject* object) {
+    for (QObject* child : object->children()) {
         if (child->inherits("QQuickAccessibleAttached"))
             return child;
     }
@@ -27,15 +29,123 @@ namespace {
     return object->inherits("QQuickTextInput") && accessible_attached(object);
 }
 
-// A text input as assistive technology sees it: the same name, role, states and value as
-// Qt Quick gives it and, while its role is editable text, the text and editable-text interfaces;
-// the set-focus action.
+// One change of a field's text: `removed` gave way to `inserted` at `position`.
+struct TextChange {
+    int position = 0;
+    QString removed;
+    QString inserted;
+};
+
+// The change that turns `before` into `after`, the caret standing at `cursor` afterwards. Where
+// the text repeats itself (a letter typed into "aa"), several positions explain the change
+// alike; the caret tells which: it ends behind what was inserted, and where something was
+// removed.
+[[nodiscard]] TextChange text_change(const QString& before, const QString& after, int cursor) {
+    const auto shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+
+    qsizetype position = prefix;
+    if (before.size() != after.size() && prefix + suffix >= shorter) {
+        // A pure insertion or removal: it may start anywhere from `lowest` to the prefix's end.
+        const qsizetype grown = after.size() - before.size();
+        const qsizetype lowest = std::max<qsizetype>(0, shorter - suffix);
+        const qsizetype caret_start = grown > 0 ? cursor - grown : cursor;
+        position = std::clamp(caret_start, lowest, prefix);
+    }
+    const qsizetype kept_after = std::min(suffix, shorter - position);
+    return {static_cast<int>(position), before.mid(position, before.size() - position - kept_after),
+            after.mid(position, after.size() - position - kept_after)};
+}
+
+// Tells assistive technology what changes in a field, as desktop entry fields do: every edit as
+// the text it removed and inserted, with its offset, and every change of the selection.
+//
+// Qt Quick itself announces the caret's moves and a write of the whole text property (a value
+// set, a binding), as one replacement of the whole text; an edit (typing, deleting, cutting,
+// pasting, undo) it announces not at all. It says which is which: an edit raises textEdited
+// before textChanged.
+class FieldEvents final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FieldEvents(QQuickItem* field)
+        : field_(field), text_(field->property("text").toString()) {
+        connect(field, SIGNAL(textEdited()), this, SLOT(text_edited()));
+        connect(field, SIGNAL(textChanged()), this, SLOT(text_changed()));
+        connect(field, SIGNAL(selectedTextChanged()), this, SLOT(selection_changed()));
+        // The attached object listens to the caret as well and reports each move a second
+        // time; the field's own report is enough. It starts listening only once it is built,
+        // which may be after this: then its listener goes at the first move, before it hears
+        // of it.
+        if (!drop_attached_caret())
+            connect(field, SIGNAL(cursorPositionChanged()), this, SLOT(caret_moved()));
+    }
+
+private slots:
+    void text_edited() { edited_ = true; }
+
+    void caret_moved() {
+        drop_attached_caret();
+        disconnect(field_, SIGNAL(cursorPositionChanged()), this, SLOT(caret_moved()));
+    }
+
+    void text_changed() {
+        const bool edited = std::exchange(edited_, false);
+        const QString before = std::exchange(text_, field_->property("text").toString());
+        if (!edited || !QAccessible::isActive())
+            return;
+        const TextChange change =
+            text_change(before, text_, field_->property("cursorPosition").toInt());
+        if (change.removed.isEmpty()) {
+            QAccessibleTextInsertEvent event(field_, change.position, change.inserted);
+            QAccessible::updateAccessibility(&event);
+        } else if (change.inserted.isEmpty()) {
+            QAccessibleTextRemoveEvent event(field_, change.position, change.removed);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextUpdateEvent event(field_, change.position, change.removed,
+                                             change.inserted);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
+    void selection_changed() {
+        if (!QAccessible::isActive())
+            return;
+        QAccessibleTextSelectionEvent event(field_, field_->property("selectionStart").toInt(),
+                                            field_->property("selectionEnd").toInt());
+        event.setCursorPosition(field_->property("cursorPosition").toInt());
+        QAccessible::updateAccessibility(&event);
+    }
+
+private:
+    bool drop_attached_caret() {
+        QObject* attached = accessible_attached(field_);
+        return attached && disconnect(field_, SIGNAL(cursorPositionChanged()), attached,
+                                      SLOT(cursorPositionChanged()));
+    }
+
+    QQuickItem* field_;
+    QString text_;
+    bool edited_ = false;
+};
+
+// A text input as assistive technology sees it: what Qt Quick's own interface gives it (name,
+// role, states, value, its own rectangle, the set-focus action, the text interface) and, while
+// its role is editable text, the editable-text interface.
 class AccessibleTextField final : public QAccessibleObject,
                                   public QAccessibleTextInterface,
                                   public QAccessibleEditableTextInterface,
                                   public QAccessibleActionInterface {
 public:
-    explicit AccessibleTextField(QQuickItem* field) : QAccessibleObject(field), field_(field) {}
+    explicit AccessibleTextField(QQuickItem* field)
+        : QAccessibleObject(field), field_(field), events_(std::make_unique<FieldEvents>(field)) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
@@ -101,32 +211,42 @@ public:
     }
     void setText(QAccessible::Text type, const QString& text) override {
         if (type == QAccessible::Value)
-            edit(0, characterCount(), text);
+            replaceText(0, characterCount(), text);
     }
 
+    // Qt Quick's states, and besides them whether the field takes edits at all.
     [[nodiscard]] QAccessible::State state() const override {
         QAccessible::State state;
         if (!field_)
             return state;
         const QQuickWindow* window = field_->window();
-        if (!window || !window->isVisible() || !field_->isVisible() ||
+        const QRect own = rect();
+        if (own.isNull() || !window || !window->isVisible() || !field_->isVisible() ||
             qFuzzyIsNull(field_->opacity()))
             state.invisible = true;
-        else if (!rect().intersects(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())))
+        if (!window || !own.intersects(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())))
             state.offscreen = true;
         state.editable = is_editable_text();
         state.selectableText = is_editable_text();
         state.readOnly = field_->property("readOnly").toBool();
+        state.passwordEdit = field_->property("echoMode").toInt() != 0;
         state.disabled = !field_->isEnabled();
         state.focusable = field_->isEnabled();
         state.focused = field_->hasActiveFocus();
         return state;
     }
 
+    // The field's own rectangle on the screen, whatever its text, placed as Qt Quick places
+    // every element: its scene position rounded to whole pixels, its size cut to them.
     [[nodiscard]] QRect rect() const override {
-        if (!field_ || !field_->window())
+        if (!field_ || !field_->window() || !field_->isVisible() || qFuzzyIsNull(field_->opacity()))
             return {};
-        return global_rect(field_->mapRectToScene(field_->boundingRect()));
+        QSize size(static_cast<int>(field_->width()), static_cast<int>(field_->height()));
+        if (size.isEmpty())
+            size = QSize(static_cast<int>(field_->implicitWidth()),
+                         static_cast<int>(field_->implicitHeight()));
+        const QPoint scene = field_->mapToScene(QPointF(0, 0)).toPoint();
+        return {field_->window()->mapToGlobal(scene), size};
     }
 
     // Text interface: a single line with at most one selection.
@@ -172,7 +292,8 @@ public:
             !QMetaObject::invokeMethod(field_, "positionToRectangle", Q_RETURN_ARG(QRectF, local),
                                        Q_ARG(int, clamped(offset))))
             return {};
-        return global_rect(field_->mapRectToScene(local));
+        const QPoint origin = field_->window()->mapToGlobal(QPoint(0, 0));
+        return field_->mapRectToScene(local).toAlignedRect().translated(origin);
     }
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
         QVariant offset;
@@ -193,10 +314,32 @@ public:
         return {};
     }
 
-    // Editable text: every request becomes one write of the whole text.
-    void deleteText(int start, int end) override { edit(start, end, QString()); }
-    void insertText(int offset, const QString& text) override { edit(offset, offset, text); }
-    void replaceText(int start, int end, const QString& text) override { edit(start, end, text); }
+    // Editable text: every request is one edit. An insertion and a removal go the way of
+    // typing and deleting, so the field's change handler runs once and assistive technology
+    // hears of exactly what changed; any other replacement writes the whole text once, as a
+    // value set does.
+    void deleteText(int start, int end) override {
+        const auto [from, to] = range(start, end);
+        if (from < to && takes_edits())
+            QMetaObject::invokeMethod(field_, "remove", Q_ARG(int, from), Q_ARG(int, to));
+    }
+    void insertText(int offset, const QString& text) override {
+        if (!text.isEmpty() && takes_edits())
+            QMetaObject::invokeMethod(field_, "insert", Q_ARG(int, clamped(offset)),
+                                      Q_ARG(QString, text));
+    }
+    void replaceText(int start, int end, const QString& text) override {
+        const auto [from, to] = range(start, end);
+        if (from == to) {
+            insertText(from, text);
+        } else if (text.isEmpty()) {
+            deleteText(from, to);
+        } else if (takes_edits()) {
+            QString whole = current_text();
+            whole.replace(from, to - from, text);
+            field_->setProperty("text", whole);
+        }
+    }
 
     // Actions: the field takes the keyboard focus, as a click gives it.
     [[nodiscard]] QStringList actionNames() const override {
@@ -211,6 +354,12 @@ public:
 private:
     [[nodiscard]] bool is_editable_text() const { return role() == QAccessible::EditableText; }
 
+    // A field the user could not type into takes nothing either.
+    [[nodiscard]] bool takes_edits() const {
+        return field_ && is_editable_text() && field_->isEnabled() &&
+               !field_->property("readOnly").toBool();
+    }
+
     [[nodiscard]] QString current_text() const {
         return field_ ? field_->property("text").toString() : QString();
     }
@@ -220,26 +369,14 @@ private:
         const int count = characterCount();
         return offset < 0 ? count : std::min(offset, count);
     }
-
-    [[nodiscard]] QRect global_rect(const QRectF& scene) const {
-        const QPoint origin = field_->window()->mapToGlobal(QPoint(0, 0));
-        return scene.toAlignedRect().translated(origin);
-    }
-
-    // Writing the text property is how the field's change handler learns of the edit; a field the
-    // user could not type into takes nothing either.
-    void edit(int start, int end, const QString& replacement) {
-        if (!field_ || !is_editable_text() || !field_->isEnabled() ||
-            field_->property("readOnly").toBool())
-            return;
-        const int from = std::min(clamped(start), clamped(end));
-        const int to = std::max(clamped(start), clamped(end));
-        QString text = current_text();
-        text.replace(from, to - from, replacement);
-        field_->setProperty("text", text);
+    [[nodiscard]] std::pair<int, int> range(int start, int end) const {
+        const int first = clamped(start);
+        const int last = clamped(end);
+        return {std::min(first, last), std::max(first, last)};
     }
 
     QPointer<QQuickItem> field_;
+    std::unique_ptr<FieldEvents> events_;
 };
 
 // Asked before Qt Quick's own factory, which claims every exposed item by the first class name
@@ -258,3 +395,5 @@ void install_accessible_fields() {
     // library is loaded, so this one, installed later, is asked before it.
     QAccessible::installFactory(field_factory);
 }
+
+#include "accessible_fields.moc"

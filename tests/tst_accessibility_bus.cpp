@@ -1,12 +1,16 @@
 // The hub's text fields as a desktop assistive technology reaches them: over the accessibility
-// bus, through the platform bridge, by the editable-text requests a screen reader or a test
-// robot sends. The test runs the real window on an X display inside a session bus of its own
-// (CTest starts it under xvfb-run and dbus-run-session) and skips, saying why, without them.
+// bus, through the platform bridge, by the requests a screen reader or a test robot sends and
+// the events it listens to. The test runs the real window on an X display inside a session bus
+// of its own (CTest starts it under xvfb-run and dbus-run-session, once more at twice the pixel
+// density) and skips, saying why, without them.
 #include "hub_window.h"
 #include "projects_window.h"
+#include "quick_items.h"
+#include "user_clicks.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,7 +24,14 @@
 namespace {
 
 constexpr auto accessible_interface = "org.a11y.atspi.Accessible";
+constexpr auto action_interface = "org.a11y.atspi.Action";
+constexpr auto component_interface = "org.a11y.atspi.Component";
 constexpr auto editable_interface = "org.a11y.atspi.EditableText";
+constexpr auto object_events = "org.a11y.atspi.Event.Object";
+
+// The coordinate types of a node's extents: the screen's, or the window's.
+constexpr uint screen_coordinates = 0;
+constexpr uint window_coordinates = 1;
 
 // A node on the bus: the connection that serves it and its object path.
 struct Ref {
@@ -49,6 +60,47 @@ QDBusArgument& operator<<(QDBusArgument& out, const Ref& ref) {
 
 Q_DECLARE_METATYPE(Ref)
 
+// What a screen reader hears of the hub's text: each text change as "insert" or "delete" with
+// its offset, length and text, each caret move as "caret" and the offset, each change of the
+// selection as "selection", in the order sent.
+class TextEvents : public QObject {
+    Q_OBJECT
+
+public:
+    QString path;
+    QStringList heard;
+
+public slots:
+    void text_changed(const QDBusMessage& event) {
+        if (event.path() != path)
+            return;
+        const QVariantList arguments = event.arguments();
+        heard << QStringLiteral("%1 %2 %3 %4")
+                     .arg(arguments.value(0).toString())
+                     .arg(arguments.value(1).toInt())
+                     .arg(arguments.value(2).toInt())
+                     .arg(qvariant_cast<QDBusVariant>(arguments.value(3)).variant().toString());
+    }
+    void caret_moved(const QDBusMessage& event) {
+        if (event.path() == path)
+            heard << QStringLiteral("caret %1").arg(event.arguments().value(1).toInt());
+    }
+    void selection_changed(const QDBusMessage& event) {
+        if (event.path() == path)
+            heard << QStringLiteral("selection");
+    }
+};
+
+// A request of a screen reader or a robot: the focus action or the component's focus grab, or
+// one of the editable-text methods with its arguments.
+struct BusRequest {
+    const char* interface;
+    const char* method;
+    QVariantList arguments;
+};
+
+Q_DECLARE_METATYPE(BusRequest)
+
 class TestAccessibilityBus : public QObject {
     Q_OBJECT
 
@@ -56,6 +108,7 @@ class TestAccessibilityBus : public QObject {
     QDBusConnection bus_{QString()};
     QString application_;
     QStringList searches_;
+    TextEvents events_;
 
     // The bridge answers from this thread's event loop, so every call waits with the loop
     // running.
@@ -93,10 +146,107 @@ class TestAccessibilityBus : public QObject {
         return hub_->quick_window()->findChild<QQuickItem*>("ProjectsPage");
     }
 
+    QQuickItem* item(const QString& name) const {
+        return item_named(hub_->quick_window()->contentItem(), name);
+    }
+
+    // The node the bridge serves for an element: it names each node after the element's
+    // accessibility id.
+    Ref node_of(QQuickItem* element) const {
+        QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(element);
+        return {application_, QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/%1")
+                                                  .arg(QAccessible::uniqueId(interface)))};
+    }
+
+    QRect extents(const Ref& node, uint coordinates) const {
+        const QDBusMessage reply =
+            call(node, component_interface, "GetExtents", {QVariant::fromValue(coordinates)});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        int x = 0, y = 0, width = 0, height = 0;
+        const QDBusArgument box = reply.arguments().first().value<QDBusArgument>();
+        box.beginStructure();
+        box >> x >> y >> width >> height;
+        box.endStructure();
+        return {x, y, width, height};
+    }
+
+    QStringList action_names(const Ref& node) const {
+        const QDBusMessage count = call(node, "org.freedesktop.DBus.Properties", "Get",
+                                        {QString(action_interface), QString("NActions")});
+        QStringList names;
+        const int actions =
+            qvariant_cast<QDBusVariant>(count.arguments().value(0)).variant().toInt();
+        for (int i = 0; i < actions; ++i)
+            names << call(node, action_interface, "GetName", {i}).arguments().value(0).toString();
+        return names;
+    }
+
+    // Sends the request as a screen reader does: the focus action only if the node offers it.
+    void send(const Ref& node, const BusRequest& request) const {
+        if (QString(request.method) == "DoAction") {
+            const int index =
+                action_names(node).indexOf(QAccessibleActionInterface::setFocusAction());
+            if (index >= 0)
+                call(node, action_interface, "DoAction", {index});
+            return;
+        }
+        const QDBusMessage reply = call(node, request.interface, request.method, request.arguments);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+    }
+
+    // Every event the bridge sent before it answers a call has reached the test once the answer
+    // has and the test's own loop has run.
+    void settle(const Ref& node) const {
+        call(node, accessible_interface, "GetRoleName");
+        QCoreApplication::processEvents();
+    }
+
+    // Listens to the field's text events once the bridge sends them: it learns of the listener
+    // the test registered at the start asynchronously.
+    void listen_to(QQuickItem* field) {
+        const Ref node = node_of(field);
+        events_.path = node.path.path();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                events_.heard.clear();
+                const bool once = field->property("text").toString() == "listening";
+                field->setProperty("text", once ? "listening again" : "listening");
+                settle(node);
+                return !events_.heard.isEmpty();
+            }(),
+            30000);
+    }
+
+    // Keys reach the window as the platform hands them over, each handled before the next
+    // request goes over the bus, as it is long before a user's next step. (The test library's
+    // keys wait in the event queue of an X display.)
+    void type(const QKeySequence& keys) {
+        for (int i = 0; i < keys.count(); ++i) {
+            const Qt::Key key = keys[i].key();
+            const Qt::KeyboardModifiers modifiers = keys[i].keyboardModifiers();
+            const QString text =
+                modifiers == Qt::NoModifier && key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde
+                    ? QString(QChar(key)).toLower()
+                    : QString();
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, modifiers, text);
+                QGuiApplication::sendEvent(hub_->quick_window(), &event);
+            }
+        }
+    }
+
+    // A click waits in the display's event queue; what it does is waited for.
+    void open_dialog() {
+        user_click(item("NewProjectButton"));
+        QTRY_VERIFY(item("NameInput"));
+    }
+
 private slots:
     void initTestCase() {
         qDBusRegisterMetaType<Ref>();
         qDBusRegisterMetaType<QList<Ref>>();
+        qRegisterMetaType<BusRequest>();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("no X display: run under xvfb-run to reach the accessibility bus");
         const QDBusConnection session = QDBusConnection::sessionBus();
@@ -109,6 +259,23 @@ private slots:
         bus_ = QDBusConnection::connectToBus(address.arguments().first().toString(),
                                              "accessibility-test");
         QVERIFY2(bus_.isConnected(), qPrintable(bus_.lastError().message()));
+
+        QVERIFY(bus_.connect(QString(), QString(), object_events, "TextChanged", &events_,
+                             SLOT(text_changed(QDBusMessage))));
+        QVERIFY(bus_.connect(QString(), QString(), object_events, "TextCaretMoved", &events_,
+                             SLOT(caret_moved(QDBusMessage))));
+        QVERIFY(bus_.connect(QString(), QString(), object_events, "TextSelectionChanged", &events_,
+                             SLOT(selection_changed(QDBusMessage))));
+        for (const QString event :
+             {"object:text-changed", "object:text-caret-moved", "object:text-selection-changed"}) {
+            const QDBusMessage registered =
+                bus_.call(QDBusMessage::createMethodCall("org.a11y.atspi.Registry",
+                                                         "/org/a11y/atspi/registry",
+                                                         "org.a11y.atspi.Registry", "RegisterEvent")
+                          << event << QStringList() << QString());
+            QVERIFY2(registered.type() == QDBusMessage::ReplyMessage,
+                     qPrintable(registered.errorMessage()));
+        }
     }
 
     void init() {
@@ -116,6 +283,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(page());
+        hub_->quick_window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(hub_->quick_window()));
 
         // The registry lists the hub once its bridge has registered it.
         const Ref registry{"org.a11y.atspi.Registry",
@@ -169,6 +338,240 @@ private slots:
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
         QCOMPARE(page()->property("newProjectName").toString(), QString("cena nova"));
         QVERIFY(searches_.isEmpty());
+    }
+
+    // A field's extents are the field's own rectangle, placed as Qt Quick places every element
+    // (the title is one of Qt Quick's own), whatever the field holds and wherever the window
+    // stands. The extents in the window's coordinates start at the field's place in the window.
+    void the_fields_report_their_own_rectangle_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("empty search field") << "SearchField"
+                                            << "" << QSize(200, 34);
+        QTest::newRow("search field running past its end")
+            << "SearchField"
+            << "uma pesquisa muito longa que passa da largura do campo" << QSize(200, 34);
+        QTest::newRow("empty name field") << "NameInput"
+                                          << "" << QSize(256, 28);
+        QTest::newRow("name field running past its end")
+            << "NameInput"
+            << "um nome de projeto comprido que não cabe no campo" << QSize(256, 28);
+        QTest::newRow("a text of Qt Quick's own") << "ProjectsTitle"
+                                                  << "" << QSize();
+    }
+    void the_fields_report_their_own_rectangle() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+
+        QQuickWindow* window = hub_->quick_window();
+        window->setPosition(60, 40);
+        QTRY_COMPARE(window->position(), QPoint(60, 40));
+        if (name == "NameInput")
+            open_dialog();
+        QQuickItem* element = item(name);
+        QVERIFY(element);
+        if (!text.isEmpty()) {
+            element->setProperty("text", text);
+            element->setProperty("cursorPosition", static_cast<int>(text.size()));
+        }
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        if (size.isEmpty())
+            size = QSize(static_cast<int>(element->width()), static_cast<int>(element->height()));
+
+        const QPoint scene = element->mapToScene(QPointF(0, 0)).toPoint();
+        const Ref node = node_of(element);
+        QCOMPARE(extents(node, screen_coordinates), QRect(window->mapToGlobal(scene), size));
+        // The bridge of Qt 6.4 also widens and heightens these extents by the window's position,
+        // every element's alike.
+        QCOMPARE(extents(node, window_coordinates).topLeft(), scene);
+    }
+
+    // A screen reader hears of every edit once, as the text removed and inserted at its offset,
+    // and of the caret's move, whether the user types, deletes, cuts or pastes, or a screen
+    // reader itself sets, inserts or deletes text.
+    void every_edit_is_heard_once_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<BusRequest>("request");
+        QTest::addColumn<QStringList>("heard");
+        const BusRequest none{};
+        const QKeySequence typed_x(Qt::Key_X);
+        QTest::newRow("a letter typed")
+            << "SearchField"
+            << "" << 0 << 0 << typed_x << none << QStringList{"insert 0 1 x", "caret 1"};
+        QTest::newRow("a letter typed into a run of it")
+            << "SearchField"
+            << "xx" << 1 << 1 << typed_x << none << QStringList{"insert 1 1 x", "caret 2"};
+        QTest::newRow("a letter typed over a selection")
+            << "SearchField"
+            << "cena" << 1 << 3 << typed_x << none
+            << QStringList{"delete 1 2 en", "insert 1 1 x", "selection", "caret 2"};
+        QTest::newRow("the text selected")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence(QKeySequence::SelectAll) << none
+            << QStringList{"selection"};
+        QTest::newRow("a letter deleted backwards")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence(Qt::Key_Backspace) << none
+            << QStringList{"delete 3 1 a", "caret 3"};
+        QTest::newRow("a letter deleted forwards")
+            << "SearchField"
+            << "cena" << 0 << 0 << QKeySequence(Qt::Key_Delete) << none
+            << QStringList{"delete 0 1 c"};
+        QTest::newRow("the text cut") << "SearchField"
+                                      << "cena" << 0 << 4 << QKeySequence(QKeySequence::Cut) << none
+                                      << QStringList{"delete 0 4 cena", "selection", "caret 0"};
+        QTest::newRow("a text pasted") << "SearchField"
+                                       << "cena" << 4 << 4 << QKeySequence(QKeySequence::Paste)
+                                       << none << QStringList{"insert 4 2 ab", "caret 6"};
+        QTest::newRow("contents set over the bus")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence()
+            << BusRequest{editable_interface, "SetTextContents", {"animação"}}
+            << QStringList{"caret 8", "delete 0 4 cena", "insert 0 8 animação"};
+        QTest::newRow("contents set over the bus into an empty field")
+            << "SearchField"
+            << "" << 0 << 0 << QKeySequence()
+            << BusRequest{editable_interface, "SetTextContents", {"cena"}}
+            << QStringList{"insert 0 4 cena", "caret 4"};
+        QTest::newRow("contents emptied over the bus")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence()
+            << BusRequest{editable_interface, "SetTextContents", {""}}
+            << QStringList{"delete 0 4 cena", "caret 0"};
+        QTest::newRow("text inserted over the bus")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence()
+            << BusRequest{editable_interface, "InsertText", {4, " 2", 2}}
+            << QStringList{"insert 4 2  2", "caret 6"};
+        QTest::newRow("text deleted over the bus")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence()
+            << BusRequest{editable_interface, "DeleteText", {1, 3}}
+            << QStringList{"delete 1 2 en", "caret 2"};
+        QTest::newRow("text pasted over the bus")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence()
+            << BusRequest{editable_interface, "PasteText", {0}}
+            << QStringList{"insert 0 2 ab", "caret 6"};
+        QTest::newRow("a letter typed into the name")
+            << "NameInput"
+            << "" << 0 << 0 << typed_x << none << QStringList{"insert 0 1 x", "caret 1"};
+        QTest::newRow("the name set over the bus")
+            << "NameInput"
+            << "cena" << 4 << 4 << QKeySequence()
+            << BusRequest{editable_interface, "SetTextContents", {"nova"}}
+            << QStringList{"delete 0 4 cena", "insert 0 4 nova"};
+    }
+    void every_edit_is_heard_once() {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(int, selectionStart);
+        QFETCH(int, cursor);
+        QFETCH(QKeySequence, keys);
+        QFETCH(BusRequest, request);
+        QFETCH(QStringList, heard);
+
+        if (name == "NameInput")
+            open_dialog();
+        QQuickItem* field = item(name);
+        QVERIFY(field);
+        listen_to(field);
+        field->setProperty("text", before);
+        QMetaObject::invokeMethod(field, "select", Q_ARG(int, selectionStart), Q_ARG(int, cursor));
+        field->forceActiveFocus();
+        QGuiApplication::clipboard()->setText("ab");
+        settle(node_of(field));
+        events_.heard.clear();
+
+        if (!keys.isEmpty())
+            type(keys);
+        else
+            send(node_of(field), request);
+        settle(node_of(field));
+        QCOMPARE(events_.heard, heard);
+    }
+
+    // While the dialog is open nothing beneath it takes the focus or an edit from a screen
+    // reader: the search field offers no focus action and keeps its text, and the focus that
+    // a text or an image of the page takes comes back to the dialog. What the user types then
+    // reaches the dialog's field if it was clicked, else nothing.
+    void nothing_beneath_the_dialog_takes_focus_or_edits_data() {
+        QTest::addColumn<QString>("beneath");
+        QTest::addColumn<BusRequest>("request");
+        QTest::addColumn<bool>("nameClicked");
+        const BusRequest focus_action{action_interface, "DoAction", {}};
+        const BusRequest grab_focus{component_interface, "GrabFocus", {}};
+        QTest::newRow("search field: focus action") << "SearchField" << focus_action << false;
+        QTest::newRow("search field: focus grabbed") << "SearchField" << grab_focus << false;
+        QTest::newRow("search field: contents set")
+            << "SearchField" << BusRequest{editable_interface, "SetTextContents", {"x"}} << false;
+        QTest::newRow("search field: text inserted")
+            << "SearchField" << BusRequest{editable_interface, "InsertText", {0, "x", 1}} << false;
+        QTest::newRow("search field: text deleted")
+            << "SearchField" << BusRequest{editable_interface, "DeleteText", {0, 2}} << false;
+        QTest::newRow("search field: text pasted")
+            << "SearchField" << BusRequest{editable_interface, "PasteText", {0}} << false;
+        QTest::newRow("title: focus action") << "ProjectsTitle" << focus_action << false;
+        QTest::newRow("folder icon: focus grabbed")
+            << "ProjectsFolderButtonIcon" << grab_focus << false;
+        QTest::newRow("title: focus action, the name clicked")
+            << "ProjectsTitle" << focus_action << true;
+        QTest::newRow("search field: focus grabbed, the name clicked")
+            << "SearchField" << grab_focus << true;
+    }
+    void nothing_beneath_the_dialog_takes_focus_or_edits() {
+        QFETCH(QString, beneath);
+        QFETCH(BusRequest, request);
+        QFETCH(bool, nameClicked);
+
+        QQuickItem* search = item("SearchField");
+        search->setProperty("text", "cena");
+        searches_.clear();
+        open_dialog();
+        QQuickItem* name = item("NameInput");
+        if (nameClicked) {
+            user_click(name);
+            QTRY_VERIFY(name->hasActiveFocus());
+        }
+        QCOMPARE(action_names(node_of(search)).contains("SetFocus"), false);
+
+        send(node_of(item(beneath)), request);
+        type(Qt::Key_X);
+
+        QCOMPARE(search->property("text").toString(), QString("cena"));
+        QVERIFY(searches_.isEmpty());
+        QQuickItem* focused = hub_->quick_window()->activeFocusItem();
+        QVERIFY(focused && user_clicks::is_within(focused, item("NewProjectDialog")));
+        QCOMPARE(name->property("text").toString(), QString(nameClicked ? "x" : ""));
+    }
+
+    // Once the dialog has closed the page is as it was: the field that had the keyboard has it
+    // again, and the search field takes the focus and edits from a screen reader.
+    void the_page_takes_focus_and_edits_again_once_the_dialog_closes() {
+        QQuickItem* search = item("SearchField");
+        user_click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        type(Qt::Key_A);
+        open_dialog();
+        user_click(item("CancelButton"));
+        QTRY_VERIFY(!item("NewProjectDialog"));
+        type(Qt::Key_B);
+        QCOMPARE(search->property("text").toString(), QString("ab"));
+
+        search->setFocus(false);
+        const Ref node = node_of(search);
+        QVERIFY(action_names(node).contains("SetFocus"));
+        send(node, {component_interface, "GrabFocus", {}});
+        QVERIFY(search->hasActiveFocus());
+        send(node, {editable_interface, "SetTextContents", {"cena"}});
+        QCOMPARE(search->property("text").toString(), QString("cena"));
+        QCOMPARE(searches_, (QStringList{"a", "ab", "cena"}));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -85,6 +86,15 @@ class TestProjectsAccessibility : public QObject {
     }
 
     QAccessibleInterface* search_field() const { return field("SearchField"); }
+
+    // The name field exists only in the open dialog, and the search field takes edits only
+    // while no dialog lies over it.
+    void open_dialog_for(const QString& field_name, const QString& name) {
+        if (field_name != "NameInput")
+            return;
+        hub_->set_new_project_dialog_open(true);
+        hub_->set_new_project_name(name.toStdString());
+    }
 
     QAccessibleInterface* field(const QString& name) const {
         for (const Node& node : page_nodes()) {
@@ -178,8 +188,7 @@ private slots:
     }
     void the_fields_offer_text_and_editable_text() {
         QFETCH(QString, name);
-        hub_->set_new_project_dialog_open(true);
-        hub_->set_new_project_name("cena");
+        open_dialog_for(name, "cena");
         QTRY_VERIFY(field(name));
         QAccessibleInterface* input = field(name);
         input->setText(QAccessible::Value, "cena");
@@ -240,28 +249,83 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, after);
 
-        hub_->set_new_project_dialog_open(true);
-        hub_->set_new_project_name(before.toStdString());
+        open_dialog_for(name, before);
         QTRY_VERIFY(field(name));
         QAccessibleInterface* input = field(name);
         input->setText(QAccessible::Value, before);
         searches_.clear();
         auto* dialog = page()->findChild<QQuickItem*>("NewProjectDialog");
-        QVERIFY(dialog);
-        QSignalSpy names(dialog, SIGNAL(newProjectNameEdited(QString)));
+        QCOMPARE(dialog != nullptr, name == "NameInput");
+        std::optional<QSignalSpy> names;
+        if (dialog)
+            names.emplace(dialog, SIGNAL(newProjectNameEdited(QString)));
 
         request(input, edit, start, end, text);
 
         QCOMPARE(input->text(QAccessible::Value), after);
         if (name == "SearchField") {
             QCOMPARE(searches_, QStringList{after});
-            QCOMPARE(names.count(), 0);
+            QCOMPARE(page()->property("newProjectName").toString(), QString());
         } else {
-            QCOMPARE(names.count(), 1);
-            QCOMPARE(names.first().first().toString(), after);
+            QCOMPARE(names->count(), 1);
+            QCOMPARE(names->first().first().toString(), after);
             QCOMPARE(page()->property("newProjectName").toString(), after);
             QVERIFY(searches_.isEmpty());
         }
+    }
+
+    // A field stands where Qt Quick's own interface puts an element of its place and size, its
+    // twin here: the field's own rectangle, whatever text it holds, and shown or not alike.
+    void a_field_is_placed_and_shown_as_qt_quick_places_an_element_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("at a fraction of a pixel") << "x: 10.6; y: 3.4"
+                                                  << "cena";
+        QTest::newRow("text past its end, scrolled to it")
+            << ""
+            << "uma pesquisa muito longa que passa da largura do campo";
+        QTest::newRow("hidden") << "visible: false"
+                                << "cena";
+        QTest::newRow("transparent") << "opacity: 0"
+                                     << "cena";
+        QTest::newRow("outside the window") << "x: 5000"
+                                            << "cena";
+    }
+    void a_field_is_placed_and_shown_as_qt_quick_places_an_element() {
+        QFETCH(QString, settings);
+        QFETCH(QString, text);
+        install_accessible_fields();
+        QQuickWindow window;
+        window.setGeometry(30, 40, 400, 100);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        const QString shared =
+            "width: 200; height: 34; Accessible.role: Accessible.EditableText; " + settings;
+        component.setData(QStringLiteral("import QtQuick\nItem { x: 20.5; y: 10.25\n"
+                                         "TextInput { objectName: \"field\"; clip: true; %1 }\n"
+                                         "Item { objectName: \"twin\"; %1 } }")
+                              .arg(shared)
+                              .toUtf8(),
+                          QUrl());
+        const std::unique_ptr<QObject> root(component.create());
+        auto* content = qobject_cast<QQuickItem*>(root.get());
+        QVERIFY2(content, qPrintable(component.errorString()));
+        content->setParentItem(window.contentItem());
+        auto* input = content->findChild<QQuickItem*>("field");
+        input->setProperty("text", text);
+        input->setProperty("cursorPosition", static_cast<int>(text.size()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(input);
+        QAccessibleInterface* twin =
+            QAccessible::queryAccessibleInterface(content->findChild<QQuickItem*>("twin"));
+        QVERIFY(field && twin && field != twin);
+        QCOMPARE(field->rect(), twin->rect());
+        QCOMPARE(field->state().invisible, twin->state().invisible);
+        QCOMPARE(field->state().offscreen, twin->state().offscreen);
     }
 
     // A field that a user could not type into takes nothing from assistive technology either;
@@ -288,6 +352,7 @@ private slots:
         QVERIFY(field->editableTextInterface());
         field->editableTextInterface()->replaceText(0, 4, "outro");
         field->editableTextInterface()->insertText(0, "outro");
+        field->editableTextInterface()->deleteText(0, 2);
         field->setText(QAccessible::Value, "outro");
         QCOMPARE(input->property("text").toString(), QString("fixo"));
 

@@ -32,14 +32,50 @@ Rectangle {
         forceActiveFocus();
     }
     Component.onDestruction: {
+        focusGuard.enabled = false;
         if (focusBefore.item)
             focusBefore.item.forceActiveFocus();
+    }
+
+    // Whether `inner` is `outer` or lies inside it.
+    function encloses(outer: Item, inner: Item): bool {
+        for (let item = inner; item; item = item.parent) {
+            if (item === outer)
+                return true;
+        }
+        return false;
     }
 
     QtObject {
         id: focusBefore
 
         property Item item: null
+    }
+
+    // Where the focus last was inside the dialog: the dialog itself, or its field once clicked.
+    QtObject {
+        id: focusInside
+
+        property Item item: null
+    }
+
+    // Modal for assistive technology too: its focus action can give the focus to any element,
+    // the texts and images of the page beneath included. As in a desktop modal dialog, the focus
+    // stays here: taken away, it comes straight back to where it was. The focus falling back to
+    // what holds the dialog is the dialog being closed.
+    Connections {
+        id: focusGuard
+
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem;
+            if (!item || root.encloses(item, root))
+                return;
+            if (root.encloses(root, item))
+                focusInside.item = item;
+            else
+                (focusInside.item ? focusInside.item : root).forceActiveFocus();
+        }
     }
 
     // The dialog is modal: the pointer, hover and wheel stop at the backdrop, so nothing on the

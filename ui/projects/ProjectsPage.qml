@@ -140,6 +140,9 @@ Rectangle {
                 selectionColor: StylePalette.accent
                 selectedTextColor: StylePalette.contrast
                 Accessible.role: Accessible.EditableText
+                // Nothing beneath the open dialog takes the focus or an edit, from assistive
+                // technology either.
+                enabled: !root.newProjectDialogOpen
                 // Every change of the text is an edit: typing, deleting, pasting, cutting,
                 // and an assistive technology setting the value, which writes the text
                 // directly and raises no textEdited. Nothing else writes it.
