@@ -6,6 +6,7 @@
 #include "hub_app.h"
 
 #include <QQuickWindow>
+#include <QStringList>
 #include <QtTest>
 
 #include <deque>
@@ -36,6 +37,20 @@ inline void build_window(std::shared_ptr<HubWindow>& hub) {
 inline void show_window(const HubWindow& hub) {
     hub.quick_window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(hub.quick_window()));
+}
+
+// The window showing its projects page, for the tests that read it as assistive technology
+// does; every search it raises is recorded, in order.
+inline void open_projects_window(std::shared_ptr<HubWindow>& hub, QStringList& searches) {
+    build_window(hub);
+    if (!hub)
+        return;
+    searches.clear();
+    hub->register_search_changed(
+        [&searches](const std::string& text) { searches << QString::fromStdString(text); });
+    hub->set_projects_folder(".");
+    hub->set_current_page(0);
+    show_window(*hub);
 }
 
 // What the handlers asked of the world outside the process, answered as the test sets.

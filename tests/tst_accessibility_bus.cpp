@@ -3,8 +3,7 @@
 // the events it listens to. The test runs the real window on an X display inside a session bus
 // of its own (CTest starts it under xvfb-run and dbus-run-session, once more at twice the pixel
 // density) and skips, saying why, without them.
-#include "hub_window.h"
-#include "projects_window.h"
+#include "hub_windows.h"
 #include "quick_items.h"
 #include "user_clicks.h"
 

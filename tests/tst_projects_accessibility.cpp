@@ -3,8 +3,7 @@
 // edit like any other, and so is every request of the editable-text interface that the
 // platform's accessibility bus forwards, for the search field and the new project's name.
 #include "accessible_fields.h"
-#include "hub_window.h"
-#include "projects_window.h"
+#include "hub_windows.h"
 
 #include <QAccessible>
 #include <QQmlComponent>
