@@ -12,12 +12,17 @@
 #include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -110,13 +115,34 @@ class TestAccessibilityBus : public QObject {
     TextEvents events_;
 
     // The bridge answers from this thread's event loop, so every call waits with the loop
-    // running.
+    // running. The wait ends with the reply, and a look at the call now and then ends it too: a
+    // blocking call on a busy machine was once seen never to return, with its reply long due.
     QDBusMessage call(const Ref& node, const char* interface, const char* method,
                       const QVariantList& arguments = {}) const {
         QDBusMessage message =
             QDBusMessage::createMethodCall(node.service, node.path.path(), interface, method);
         message.setArguments(arguments);
-        return bus_.call(message, QDBus::BlockWithGui);
+        return wait_for_reply(message);
+    }
+    QDBusMessage wait_for_reply(const QDBusMessage& message) const {
+        constexpr int patience = 30000;
+        QDBusPendingCall pending = bus_.asyncCall(message, patience);
+        const QDeadlineTimer deadline(patience + 5000);
+        QEventLoop loop;
+        QDBusPendingCallWatcher watcher(pending);
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (pending.isFinished() || deadline.hasExpired())
+                loop.quit();
+        });
+        look.start(100);
+        if (!pending.isFinished())
+            loop.exec();
+        if (!pending.isFinished())
+            return QDBusMessage::createError(QDBusError::Timeout,
+                                             "no reply to " + message.member());
+        return pending.reply();
     }
 
     QList<Ref> children(const Ref& node) const {
@@ -268,10 +294,10 @@ private slots:
         for (const QString event :
              {"object:text-changed", "object:text-caret-moved", "object:text-selection-changed"}) {
             const QDBusMessage registered =
-                bus_.call(QDBusMessage::createMethodCall("org.a11y.atspi.Registry",
-                                                         "/org/a11y/atspi/registry",
-                                                         "org.a11y.atspi.Registry", "RegisterEvent")
-                          << event << QStringList() << QString());
+                wait_for_reply(QDBusMessage::createMethodCall(
+                                   "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                   "org.a11y.atspi.Registry", "RegisterEvent")
+                               << event << QStringList() << QString());
             QVERIFY2(registered.type() == QDBusMessage::ReplyMessage,
                      qPrintable(registered.errorMessage()));
         }
