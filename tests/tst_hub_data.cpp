@@ -143,6 +143,19 @@ struct UnusableFolders {
     }
     UnusableFolders(const UnusableFolders&) = delete;
     UnusableFolders& operator=(const UnusableFolders&) = delete;
+
+    // A row for each folder that can be neither read nor written, named relative to the root;
+    // whether the row needs the permission bits to count.
+    static void add_rows() {
+        QTest::addColumn<std::string>("folder");
+        QTest::addColumn<bool>("needs_permissions");
+        QTest::newRow("missing") << std::string("missing") << false;
+        QTest::newRow("a regular file") << std::string("file.tarv") << false;
+        QTest::newRow("below a regular file") << std::string("file.tarv/sub") << false;
+        QTest::newRow("a link to nowhere") << std::string("dangling") << false;
+        QTest::newRow("a link loop") << std::string("loop") << false;
+        QTest::newRow("no permission to enter") << std::string("locked") << true;
+    }
 };
 
 // A row that needs its permission bits to count runs again as the user nobody when this process
@@ -345,16 +358,7 @@ private slots:
                                            "p2.tarv", "p3.tarv"}));
     }
 
-    void lists_nothing_for_a_folder_it_cannot_read_data() {
-        QTest::addColumn<std::string>("folder");
-        QTest::addColumn<bool>("needs_permissions");
-        QTest::newRow("missing") << std::string("missing") << false;
-        QTest::newRow("a regular file") << std::string("file.tarv") << false;
-        QTest::newRow("below a regular file") << std::string("file.tarv/sub") << false;
-        QTest::newRow("a link to nowhere") << std::string("dangling") << false;
-        QTest::newRow("a link loop") << std::string("loop") << false;
-        QTest::newRow("no read permission") << std::string("locked") << true;
-    }
+    void lists_nothing_for_a_folder_it_cannot_read_data() { UnusableFolders::add_rows(); }
     void lists_nothing_for_a_folder_it_cannot_read() {
         QFETCH(std::string, folder);
         QFETCH(bool, needs_permissions);
@@ -563,15 +567,8 @@ private slots:
     }
 
     void starts_nothing_when_the_file_cannot_be_written_data() {
-        QTest::addColumn<std::string>("folder");
-        QTest::addColumn<bool>("needs_permissions");
-        QTest::newRow("missing folder") << std::string("missing") << false;
-        QTest::newRow("below a regular file") << std::string("file.tarv/sub") << false;
-        QTest::newRow("a regular file") << std::string("file.tarv") << false;
-        QTest::newRow("a link to nowhere") << std::string("dangling") << false;
-        QTest::newRow("a link loop") << std::string("loop") << false;
+        UnusableFolders::add_rows();
         QTest::newRow("read-only folder") << std::string("read-only") << true;
-        QTest::newRow("folder that may not be entered") << std::string("locked") << true;
     }
     void starts_nothing_when_the_file_cannot_be_written() {
         QFETCH(std::string, folder);
