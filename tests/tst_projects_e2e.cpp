@@ -50,8 +50,7 @@ class TestProjectsEndToEnd : public QObject {
     QQuickWindow* window() const { return hub_->quick_window(); }
 
     QQuickItem* find(const char* name) const {
-        const QList<QQuickItem*> found = items_named(window()->contentItem(), QLatin1String(name));
-        return found.isEmpty() ? nullptr : found.first();
+        return item_named(window()->contentItem(), QLatin1String(name));
     }
 
     QList<QQuickItem*> all_texts() const {
