@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -29,6 +30,12 @@ namespace {
     return object->inherits("QQuickTextInput") && accessible_attached(object);
 }
 
+// Whether `at` falls between the two halves of a character, where no edit or event may cut.
+[[nodiscard]] bool inside_a_pair(QStringView text, qsizetype at) {
+    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() &&
+           text[at].isLowSurrogate();
+}
+
 // One change of a field's text: `removed` gave way to `inserted` at `position`.
 struct TextChange {
     int position = 0;
@@ -36,10 +43,10 @@ struct TextChange {
     QString inserted;
 };
 
-// The change that turns `before` into `after`, the caret standing at `cursor` afterwards. Where
-// the text repeats itself (a letter typed into "aa"), several positions explain the change
-// alike; the caret tells which: it ends behind what was inserted, and where something was
-// removed.
+// The change that turns `before` into `after`, the caret standing at `cursor` afterwards, in
+// whole characters. Where the text repeats itself (a letter typed into "aa"), several positions
+// explain the change alike; the caret tells which: it ends behind what was inserted, and where
+// something was removed.
 [[nodiscard]] TextChange text_change(const QString& before, const QString& after, int cursor) {
     const auto shorter = std::min(before.size(), after.size());
     qsizetype prefix = 0;
@@ -58,7 +65,13 @@ struct TextChange {
         const qsizetype caret_start = grown > 0 ? cursor - grown : cursor;
         position = std::clamp(caret_start, lowest, prefix);
     }
-    const qsizetype kept_after = std::min(suffix, shorter - position);
+    // Neither end may fall between a character's halves: the change takes the whole character.
+    if (inside_a_pair(before, position) || inside_a_pair(after, position))
+        --position;
+    qsizetype kept_after = std::min(suffix, shorter - position);
+    if (inside_a_pair(before, before.size() - kept_after) ||
+        inside_a_pair(after, after.size() - kept_after))
+        --kept_after;
     return {static_cast<int>(position), before.mid(position, before.size() - position - kept_after),
             after.mid(position, after.size() - position - kept_after)};
 }
@@ -75,7 +88,7 @@ class FieldEvents final : public QObject {
 
 public:
     explicit FieldEvents(QQuickItem* field)
-        : field_(field), text_(field->property("text").toString()) {
+        : field_(field), text_(field->property("text").toString()), selection_(selection()) {
         connect(field, SIGNAL(textEdited()), this, SLOT(text_edited()));
         connect(field, SIGNAL(textChanged()), this, SLOT(text_changed()));
         connect(field, SIGNAL(selectedTextChanged()), this, SLOT(selection_changed()));
@@ -98,10 +111,26 @@ private slots:
     void text_changed() {
         const bool edited = std::exchange(edited_, false);
         const QString before = std::exchange(text_, field_->property("text").toString());
-        if (!edited || !QAccessible::isActive())
+        if (edited && QAccessible::isActive())
+            announce(text_change(before, text_, field_->property("cursorPosition").toInt()));
+        // Text inserted or removed before a selection moves it, the selected text unchanged
+        // ("x" of "x" becoming the "x" of "yx"), and the field says nothing of the selection.
+        selection_changed();
+    }
+
+    void selection_changed() {
+        const Selection now = selection();
+        if (now == std::exchange(selection_, now) || !QAccessible::isActive())
             return;
-        const TextChange change =
-            text_change(before, text_, field_->property("cursorPosition").toInt());
+        const int cursor = field_->inputMethodQuery(Qt::ImCursorPosition).toInt();
+        QAccessibleTextSelectionEvent event(field_, now.empty() ? cursor : now.start,
+                                            now.empty() ? cursor : now.end);
+        event.setCursorPosition(cursor);
+        QAccessible::updateAccessibility(&event);
+    }
+
+private:
+    void announce(const TextChange& change) {
         if (change.removed.isEmpty()) {
             QAccessibleTextInsertEvent event(field_, change.position, change.inserted);
             QAccessible::updateAccessibility(&event);
@@ -115,24 +144,47 @@ private slots:
         }
     }
 
-    void selection_changed() {
-        if (!QAccessible::isActive())
-            return;
-        QAccessibleTextSelectionEvent event(field_, field_->property("selectionStart").toInt(),
-                                            field_->property("selectionEnd").toInt());
-        event.setCursorPosition(field_->property("cursorPosition").toInt());
-        QAccessible::updateAccessibility(&event);
+    // The selected range; every empty one is the same absence of a selection, wherever the
+    // caret stands.
+    struct Selection {
+        int start = 0;
+        int end = 0;
+        [[nodiscard]] bool empty() const { return start == end; }
+        bool operator==(const Selection&) const = default;
+    };
+    // Read from the field's input method state: the selection properties lag behind it while
+    // the field announces a change, and stay behind after an edit that moves the selection.
+    [[nodiscard]] Selection selection() const {
+        const int anchor = field_->inputMethodQuery(Qt::ImAnchorPosition).toInt();
+        const int cursor = field_->inputMethodQuery(Qt::ImCursorPosition).toInt();
+        if (anchor == cursor)
+            return {};
+        return {std::min(anchor, cursor), std::max(anchor, cursor)};
     }
 
-private:
+    // True once nothing is left to drop: the attached object's listener is gone, or it cannot
+    // be named, which is said once.
     bool drop_attached_caret() {
         QObject* attached = accessible_attached(field_);
-        return attached && disconnect(field_, SIGNAL(cursorPositionChanged()), attached,
-                                      SLOT(cursorPositionChanged()));
+        if (!attached)
+            return false;
+        constexpr const char* listener = "cursorPositionChanged()";
+        if (attached->metaObject()->indexOfSlot(listener) < 0) {
+            static std::once_flag said;
+            std::call_once(said, [attached, listener] {
+                qWarning("Text fields report each caret move to assistive technology twice: %s "
+                         "has no slot %s to disconnect",
+                         attached->metaObject()->className(), listener);
+            });
+            return true;
+        }
+        return disconnect(field_, SIGNAL(cursorPositionChanged()), attached,
+                          SLOT(cursorPositionChanged()));
     }
 
     QQuickItem* field_;
     QString text_;
+    Selection selection_;
     bool edited_ = false;
 };
 
@@ -229,7 +281,6 @@ public:
         state.editable = is_editable_text();
         state.selectableText = is_editable_text();
         state.readOnly = field_->property("readOnly").toBool();
-        state.passwordEdit = field_->property("echoMode").toInt() != 0;
         state.disabled = !field_->isEnabled();
         state.focusable = field_->isEnabled();
         state.focused = field_->hasActiveFocus();
@@ -241,10 +292,7 @@ public:
     [[nodiscard]] QRect rect() const override {
         if (!field_ || !field_->window() || !field_->isVisible() || qFuzzyIsNull(field_->opacity()))
             return {};
-        QSize size(static_cast<int>(field_->width()), static_cast<int>(field_->height()));
-        if (size.isEmpty())
-            size = QSize(static_cast<int>(field_->implicitWidth()),
-                         static_cast<int>(field_->implicitHeight()));
+        const QSize size(static_cast<int>(field_->width()), static_cast<int>(field_->height()));
         const QPoint scene = field_->mapToScene(QPointF(0, 0)).toPoint();
         return {field_->window()->mapToGlobal(scene), size};
     }
@@ -314,19 +362,24 @@ public:
         return {};
     }
 
-    // Editable text: every request is one edit. An insertion and a removal go the way of
-    // typing and deleting, so the field's change handler runs once and assistive technology
-    // hears of exactly what changed; any other replacement writes the whole text once, as a
-    // value set does.
+    // Editable text: every request is one edit, in whole characters. An insertion and a
+    // removal go the way of typing and deleting, so the field's change handler runs once and
+    // assistive technology hears of exactly what changed; any other replacement writes the
+    // whole text once, as a value set does.
     void deleteText(int start, int end) override {
         const auto [from, to] = range(start, end);
         if (from < to && takes_edits())
             QMetaObject::invokeMethod(field_, "remove", Q_ARG(int, from), Q_ARG(int, to));
     }
     void insertText(int offset, const QString& text) override {
-        if (!text.isEmpty() && takes_edits())
-            QMetaObject::invokeMethod(field_, "insert", Q_ARG(int, clamped(offset)),
-                                      Q_ARG(QString, text));
+        const QString whole = whole_characters(text);
+        if (whole.isEmpty() || !takes_edits())
+            return;
+        // An offset between a character's halves leaves that character whole, ahead of the text.
+        int at = clamped(offset);
+        if (inside_a_pair(current_text(), at))
+            ++at;
+        QMetaObject::invokeMethod(field_, "insert", Q_ARG(int, at), Q_ARG(QString, whole));
     }
     void replaceText(int start, int end, const QString& text) override {
         const auto [from, to] = range(start, end);
@@ -369,10 +422,31 @@ private:
         const int count = characterCount();
         return offset < 0 ? count : std::min(offset, count);
     }
+    // A range from outside, its ends in either order, a negative start at the text's start and
+    // a negative end at its end, widened where an end would cut a character in two.
     [[nodiscard]] std::pair<int, int> range(int start, int end) const {
-        const int first = clamped(start);
+        const int first = start < 0 ? 0 : clamped(start);
         const int last = clamped(end);
-        return {std::min(first, last), std::max(first, last)};
+        int from = std::min(first, last);
+        int to = std::max(first, last);
+        const QString text = current_text();
+        if (from < to && inside_a_pair(text, from))
+            --from;
+        if (from < to && inside_a_pair(text, to))
+            ++to;
+        return {from, to};
+    }
+
+    // The text that an insertion means. The bridge resizes the text it is sent to the length it
+    // is given, in UTF-16 units, padding it with U+0000 and whatever memory follows, or cutting
+    // it, even inside a character; a bus string holds no U+0000, so the text ends at the first.
+    [[nodiscard]] static QString whole_characters(const QString& text) {
+        QStringView whole(text);
+        if (const qsizetype end = whole.indexOf(QChar(0)); end >= 0)
+            whole = whole.first(end);
+        if (!whole.isEmpty() && whole.back().isHighSurrogate())
+            whole.chop(1);
+        return whole.toString();
     }
 
     QPointer<QQuickItem> field_;

@@ -3,8 +3,8 @@
 // Qt Quick reports a text input's text and accepts a new value in-process, but offers no
 // editable-text interface, so the desktop accessibility bus cannot set, insert into or delete
 // from a field. The interface installed here gives every single-line text input with the
-// editable-text role that interface; each request writes the field's whole text once, the same
-// path an in-process set-value takes, so the field's change handler runs exactly once.
+// editable-text role that interface; each request is one edit, so the field's change handler
+// runs exactly once, and text goes in and comes out in whole characters, never half of one.
 #pragma once
 
 // Installs the field interfaces. Call it before the first window is built: an interface made for

@@ -121,6 +121,34 @@ template <typename Handler> constexpr const char* arguments_of(Handler HubWindow
         return "(QString)";
 }
 
+// A window text as the logic's UTF-8. A lone surrogate, which UTF-8 cannot hold and Qt's encoder
+// would turn into "?", keeps its own three-byte form instead: the logic's decoder refuses that
+// as no character, so a name holding half of one is told apart from a typed question mark.
+std::string core_text(QStringView text) {
+    std::string out;
+    const auto append = [&out](QStringView whole) {
+        const QByteArray utf8 = whole.toUtf8();
+        out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    };
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate())
+            continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        append(text.sliced(written, i - written));
+        const char16_t half = text[i].unicode();
+        out += static_cast<char>(0xE0 | half >> 12);
+        out += static_cast<char>(0x80 | (half >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (half & 0x3F));
+        written = i + 1;
+    }
+    append(text.sliced(written));
+    return out;
+}
+
 // A handler runs from a copy, so it may register a replacement for itself while it runs.
 template <typename Handler, typename... Args> void raise(const Handler& handler, Args&&... args) {
     if (handler) {
@@ -142,7 +170,7 @@ public slots:
     void fire() { raise(*std::get<const HubWindow::Action*>(target_)); }
     void fire(int value) { raise(*std::get<const HubWindow::IntAction*>(target_), value); }
     void fire(const QString& text) {
-        raise(*std::get<const HubWindow::TextAction*>(target_), text.toStdString());
+        raise(*std::get<const HubWindow::TextAction*>(target_), core_text(text));
     }
 
 private:

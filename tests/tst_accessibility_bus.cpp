@@ -19,9 +19,11 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -109,6 +111,7 @@ class TestAccessibilityBus : public QObject {
     Q_OBJECT
 
     std::shared_ptr<HubWindow> hub_;
+    std::unique_ptr<WiredHub> wired_; // the real handlers, for the tests that create projects
     QDBusConnection bus_{QString()};
     QString application_;
     QStringList searches_;
@@ -261,6 +264,47 @@ class TestAccessibilityBus : public QObject {
         }
     }
 
+    // Text that an input method hands over, in one key event.
+    void type(const QString& text) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, text);
+            QGuiApplication::sendEvent(hub_->quick_window(), &event);
+        }
+    }
+
+    // The named field holding `before` with the given selection, focused, its events heard from
+    // here on.
+    QQuickItem* listened_field(const QString& name, const QString& before, int selection_start,
+                               int cursor) {
+        if (name == "NameInput")
+            open_dialog();
+        QQuickItem* field = item(name);
+        if (!field)
+            return nullptr;
+        listen_to(field);
+        field->setProperty("text", before);
+        QMetaObject::invokeMethod(field, "select", Q_ARG(int, selection_start), Q_ARG(int, cursor));
+        field->forceActiveFocus();
+        QGuiApplication::clipboard()->setText("ab");
+        settle(node_of(field));
+        events_.heard.clear();
+        return field;
+    }
+
+    // The text a screen reader rebuilds from the insertions and deletions it heard.
+    static QString rebuilt(QString text, const QStringList& heard) {
+        for (const QString& event : heard) {
+            const QString kind = event.section(' ', 0, 0);
+            const int offset = event.section(' ', 1, 1).toInt();
+            const int length = event.section(' ', 2, 2).toInt();
+            if (kind == "insert")
+                text.insert(offset, event.section(' ', 3));
+            else if (kind == "delete")
+                text.remove(offset, length);
+        }
+        return text;
+    }
+
     // A click waits in the display's event queue; what it does is waited for.
     void open_dialog() {
         user_click(item("NewProjectButton"));
@@ -317,7 +361,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!children(registry).isEmpty(), 30000);
         application_ = children(registry).first().service;
     }
-    void cleanup() { hub_.reset(); }
+    void cleanup() {
+        hub_.reset();
+        wired_.reset();
+    }
 
     // Each request reaches the search field as one edit: searchChanged once, with the whole text.
     void search_field_edits_over_the_bus_data() {
@@ -328,6 +375,16 @@ private slots:
             << "SetTextContents" << QVariantList{"animação"} << "animação";
         QTest::newRow("text inserted") << "InsertText" << QVariantList{4, " 2", 2} << "cena 2";
         QTest::newRow("text deleted") << "DeleteText" << QVariantList{1, 3} << "ca";
+        // The bridge resizes an inserted text to the length sent, in UTF-16 units, whatever
+        // the client meant by it.
+        QTest::newRow("text inserted with a length past its end")
+            << "InsertText" << QVariantList{4, " 2", 12} << "cena 2";
+        QTest::newRow("text inserted with its length in bytes")
+            << "InsertText" << QVariantList{4, " ação", 7} << "cena ação";
+        QTest::newRow("text inserted with a length that cuts a character")
+            << "InsertText" << QVariantList{4, "😀😃", 3} << "cena😀";
+        QTest::newRow("text deleted from a negative start")
+            << "DeleteText" << QVariantList{-3, 1} << "ena";
     }
     void search_field_edits_over_the_bus() {
         QFETCH(QString, method);
@@ -484,6 +541,15 @@ private slots:
             << "cena" << 4 << 4 << QKeySequence()
             << BusRequest{editable_interface, "PasteText", {0}}
             << QStringList{"insert 0 2 ab", "caret 6"};
+        QTest::newRow("a letter deleted behind a caret that cannot tell which")
+            << "SearchField"
+            << "abxx" << 0 << 0 << QKeySequence()
+            << BusRequest{editable_interface, "DeleteText", {3, 4}} << QStringList{"delete 2 1 x"};
+        QTest::newRow("the selection moved by a text inserted before it")
+            << "SearchField"
+            << "x" << 0 << 1 << QKeySequence()
+            << BusRequest{editable_interface, "InsertText", {0, "y", 1}}
+            << QStringList{"insert 0 1 y", "selection", "caret 2"};
         QTest::newRow("a letter typed into the name")
             << "NameInput"
             << "" << 0 << 0 << typed_x << none << QStringList{"insert 0 1 x", "caret 1"};
@@ -502,17 +568,8 @@ private slots:
         QFETCH(BusRequest, request);
         QFETCH(QStringList, heard);
 
-        if (name == "NameInput")
-            open_dialog();
-        QQuickItem* field = item(name);
+        QQuickItem* field = listened_field(name, before, selectionStart, cursor);
         QVERIFY(field);
-        listen_to(field);
-        field->setProperty("text", before);
-        QMetaObject::invokeMethod(field, "select", Q_ARG(int, selectionStart), Q_ARG(int, cursor));
-        field->forceActiveFocus();
-        QGuiApplication::clipboard()->setText("ab");
-        settle(node_of(field));
-        events_.heard.clear();
 
         if (!keys.isEmpty())
             type(keys);
@@ -520,6 +577,99 @@ private slots:
             send(node_of(field), request);
         settle(node_of(field));
         QCOMPARE(events_.heard, heard);
+    }
+
+    // A screen reader hears whole characters, so the text it rebuilds from what it heard is the
+    // field's: a change that would begin or end between the halves of a character is heard from
+    // that character's start or to its end.
+    void edits_are_heard_in_whole_characters_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<BusRequest>("request");
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("an emoji typed over one that begins alike")
+            << "a😀😃b" << 1 << 3 << "😁" << BusRequest{}
+            << QStringList{"delete 1 2 😀", "insert 1 2 😁", "selection"};
+        QTest::newRow("the first of two emoji that begin alike deleted")
+            << "😁😀" << 4 << 4 << "" << BusRequest{editable_interface, "DeleteText", {0, 2}}
+            << QStringList{"delete 0 2 😁", "caret 2"};
+        QTest::newRow("half an emoji deleted over the bus")
+            << "A😀B" << 4 << 4 << "" << BusRequest{editable_interface, "DeleteText", {1, 2}}
+            << QStringList{"delete 1 2 😀", "caret 2"};
+        QTest::newRow("a letter inserted between an emoji's halves over the bus")
+            << "A😀B" << 4 << 4 << "" << BusRequest{editable_interface, "InsertText", {2, "x", 1}}
+            << QStringList{"insert 3 1 x", "caret 5"};
+    }
+    void edits_are_heard_in_whole_characters() {
+        QFETCH(QString, before);
+        QFETCH(int, selectionStart);
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        QFETCH(BusRequest, request);
+        QFETCH(QStringList, heard);
+
+        QQuickItem* field = listened_field("SearchField", before, selectionStart, cursor);
+        QVERIFY(field);
+
+        if (!typed.isEmpty())
+            type(typed);
+        else
+            send(node_of(field), request);
+        settle(node_of(field));
+        QCOMPARE(events_.heard, heard);
+        QCOMPARE(rebuilt(before, events_.heard), field->property("text").toString());
+    }
+
+    // "Criar" creates the name a screen reader sent, in whole characters: never the padding the
+    // bridge adds to an inserted text, nor half of a character that a length or a deletion cut.
+    void the_project_created_is_the_name_sent_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<BusRequest>("request");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a name inserted with its length in bytes")
+            << "" << BusRequest{editable_interface, "InsertText", {0, "Animação", 10}}
+            << "Animação.tarv";
+        QTest::newRow("a name inserted with a length past it")
+            << "" << BusRequest{editable_interface, "InsertText", {0, "ab", 12}} << "ab.tarv";
+        QTest::newRow("an emoji inserted with its length in characters")
+            << "Cena" << BusRequest{editable_interface, "InsertText", {4, "😀", 1}} << "Cena.tarv";
+        QTest::newRow("half an emoji deleted")
+            << "A😀B" << BusRequest{editable_interface, "DeleteText", {1, 2}} << "AB.tarv";
+    }
+    void the_project_created_is_the_name_sent() {
+        QFETCH(QString, before);
+        QFETCH(BusRequest, request);
+        QFETCH(QString, file);
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir folder(root.path());
+        hub_.reset();
+        wired_ = std::make_unique<WiredHub>();
+        HubData data;
+        data.projects_folder = root.path().toStdString();
+        scan_projects(data);
+        wired_->wire(std::move(data), InstallTiming{});
+        QVERIFY(wired_->window);
+        hub_ = wired_->window;
+        show_window(*hub_);
+        hub_->quick_window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(hub_->quick_window()));
+
+        open_dialog();
+        const Ref name = node_of(item("NameInput"));
+        if (!before.isEmpty())
+            send(name, {editable_interface, "SetTextContents", {before}});
+        send(name, request);
+        user_click(item("CreateButton"));
+
+        QTRY_VERIFY(!wired_->editor_arguments().empty());
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{file});
+        QCOMPARE(wired_->editor_arguments(),
+                 std::vector<std::string>{folder.filePath(file).toStdString()});
     }
 
     // While the dialog is open nothing beneath it takes the focus or an edit from a screen

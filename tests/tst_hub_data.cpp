@@ -505,6 +505,12 @@ private slots:
         QTest::newRow("U+009B, a terminal's control sequence") << std::string("\u009b"
                                                                               "2J");
         QTest::newRow("U+009F") << std::string("a\u009f");
+        // The window hands over half of a character in the three bytes it would have alone.
+        QTest::newRow("a lone first half of a character") << std::string("Cena\xed\xa0\xbd");
+        QTest::newRow("a lone second half of a character") << std::string("\xed\xb8\x80"
+                                                                          "Cena");
+        QTest::newRow("a character written as its two halves")
+            << std::string("Cena\xed\xa0\xbd\xed\xb8\x80");
     }
     void writes_nothing_for_a_name_that_is_no_plain_file_name() {
         QFETCH(std::string, typed);

@@ -266,6 +266,39 @@ private slots:
         QCOMPARE(log, QStringList{"second " + QString(callback.name) + argument_text(callback)});
     }
 
+    // A callback's text reaches the logic as UTF-8; half of a character, which UTF-8 cannot
+    // hold, comes as its own three bytes, which the logic refuses, never as a "?" it would take.
+    void a_text_reaches_the_logic_as_utf8_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("accented") << QStringLiteral("Animação")
+                                  << QByteArray("Anima\xc3\xa7\xc3\xa3o");
+        QTest::newRow("a character beyond sixteen bits")
+            << QStringLiteral("Cena😀") << QByteArray("Cena\xf0\x9f\x98\x80");
+        QTest::newRow("a question mark") << QStringLiteral("Cena?") << QByteArray("Cena?");
+        QTest::newRow("a first half at the end")
+            << QStringView(u"Cena\xd83d").toString() << QByteArray("Cena\xed\xa0\xbd");
+        QTest::newRow("a second half at the start") << QStringView(u"\xde00" u"Cena").toString()
+                                                    << QByteArray("\xed\xb8\x80"
+                                                                  "Cena");
+        QTest::newRow("a first half before a character")
+            << QStringView(u"A\xd83d😀B").toString()
+            << QByteArray("A\xed\xa0\xbd\xf0\x9f\x98\x80"
+                          "B");
+        QTest::newRow("the halves swapped")
+            << QStringView(u"\xde00\xd83d").toString() << QByteArray("\xed\xb8\x80\xed\xa0\xbd");
+    }
+    void a_text_reaches_the_logic_as_utf8() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        const auto window = new_window();
+        std::vector<std::string> names;
+        window->register_create_project(
+            [&names](const std::string& name) { names.push_back(name); });
+        QVERIFY(QMetaObject::invokeMethod(root_of(*window), "createProject", Q_ARG(QString, text)));
+        QCOMPARE(names, std::vector<std::string>{bytes.toStdString()});
+    }
+
     void raising_without_a_handler_does_nothing() {
         const auto window = new_window();
         const QVariantMap before = properties(*window);

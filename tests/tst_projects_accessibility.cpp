@@ -62,6 +62,17 @@ void request(QAccessibleInterface* field, Edit edit, int start, int end, const Q
     }
 }
 
+// Qt Quick's attached accessibility object as a later Qt might shape it, under its class name:
+// the caret listener that the field interface drops is not there by the name it knows.
+class QQuickAccessibleAttached : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int role READ role CONSTANT)
+
+public:
+    using QObject::QObject;
+    [[nodiscard]] int role() const { return QAccessible::EditableText; }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -206,7 +217,8 @@ private slots:
     }
 
     // Each request is one edit: the field holds the new text and its handler runs once with it,
-    // the search raising searchChanged and the name field writing the page's name.
+    // the search raising searchChanged and the name field writing the page's name; a request
+    // that changes nothing is no edit.
     void every_request_is_one_edit_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("before");
@@ -237,6 +249,31 @@ private slots:
                                    << "ana";
             row("replaced with the ends swapped") << "cena" << Edit::Replace << 4 << 2 << "!"
                                                   << "ce!";
+            // Text comes and goes in whole characters, and a negative start is the text's.
+            row("inserted up to a U+0000") << "cena" << Edit::Insert << 4 << 0
+                                           << QStringView(u"ab\0cd", 5).toString() << "cenaab";
+            row("inserted cut inside a character") << "cena" << Edit::Insert << 4 << 0
+                                                   << QStringView(u"😀\xd83d").toString() << "cena😀";
+            row("inserted between a character's halves") << "A😀B" << Edit::Insert << 2 << 0 << "x"
+                                                         << "A😀xB";
+            row("deleted from inside a character") << "A😀B" << Edit::Delete << 1 << 2 << ""
+                                                   << "AB";
+            row("deleted to inside a character") << "A😀B" << Edit::Delete << 2 << 3 << ""
+                                                 << "AB";
+            row("deleted from a negative start") << "hel" << Edit::Delete << -3 << 1 << ""
+                                                 << "el";
+            row("replaced from inside a character") << "A😀B" << Edit::Replace << 2 << 4 << "x"
+                                                    << "Ax";
+            // A request for no whole character changes nothing, and so is no edit.
+            row("deleted from a negative start to the start")
+                << "cena" << Edit::Delete << -1 << 0 << ""
+                << "cena";
+            row("deleted between a character's halves") << "A😀B" << Edit::Delete << 2 << 2 << ""
+                                                        << "A😀B";
+            row("inserted half a character")
+                << "cena" << Edit::Insert << 4 << 0 << QStringView(u"\xd83d").toString() << "cena";
+            row("inserted a U+0000 first")
+                << "cena" << Edit::Insert << 0 << 0 << QStringView(u"\0ab", 3).toString() << "cena";
         }
     }
     void every_request_is_one_edit() {
@@ -262,7 +299,11 @@ private slots:
         request(input, edit, start, end, text);
 
         QCOMPARE(input->text(QAccessible::Value), after);
-        if (name == "SearchField") {
+        if (after == before) {
+            QVERIFY(searches_.isEmpty());
+            if (names)
+                QCOMPARE(names->count(), 0);
+        } else if (name == "SearchField") {
             QCOMPARE(searches_, QStringList{after});
             QCOMPARE(page()->property("newProjectName").toString(), QString());
         } else {
@@ -325,6 +366,26 @@ private slots:
         QCOMPARE(field->rect(), twin->rect());
         QCOMPARE(field->state().invisible, twin->state().invisible);
         QCOMPARE(field->state().offscreen, twin->state().offscreen);
+    }
+
+    // Where Qt Quick's attached object has no caret listener of the name the fields drop, every
+    // caret move is reported twice: the hub says so once, however many fields it exposes.
+    void a_caret_listener_it_cannot_drop_is_said_once() {
+        install_accessible_fields();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nTextInput { text: \"cena\" }", QUrl());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("caret move .* twice.*cursorPositionChanged"));
+        QTest::failOnWarning(QRegularExpression("."));
+        for (int i = 0; i < 2; ++i) {
+            const std::unique_ptr<QObject> input(component.create());
+            QVERIFY2(input, qPrintable(component.errorString()));
+            new QQuickAccessibleAttached(input.get());
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(input.get());
+            QVERIFY(field && field->editableTextInterface());
+            input->setProperty("cursorPosition", 2);
+        }
     }
 
     // A field that a user could not type into takes nothing from assistive technology either;

@@ -312,6 +312,30 @@ private slots:
         QVERIFY(fs::is_regular_file(folder_ / "Pelo Leitor.tarv"));
     }
 
+    // Half of a character, which no file name can hold, makes the name no plain file name: it
+    // creates nothing, rather than a file with "?" in the character's place.
+    void a_name_holding_half_a_character_creates_nothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a first half inside") << QStringView(u"Nova\xd83d 2").toString();
+        QTest::newRow("a second half inside") << QStringView(u"No\xde00va").toString();
+    }
+    void a_name_holding_half_a_character_creates_nothing() {
+        QFETCH(QString, name);
+        start({"Cena.tarv"});
+        const Snapshot before = snapshot(folder_);
+        open_dialog_and_type(QString());
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(find("NameInput"));
+        QVERIFY(field);
+        field->setText(QAccessible::Value, name);
+        QCOMPARE(find("ProjectsPage")->property("newProjectName").toString(), name);
+        user_click(find("CreateButton"));
+
+        verify_dialog_closed();
+        QCOMPARE(snapshot(folder_), before);
+        QVERIFY(wired_->editor_arguments().empty());
+        QVERIFY(wired_->exits.empty());
+    }
+
     void abrir_starts_the_editor_on_the_card_path() {
         start({"Cena.tarv", "Outra.tarv"});
         user_click(button_of("Outra", "CardOpenButton"));
