@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import HubTest
 import "../geometry.js" as Geometry
 
 // The two shared buttons: where their content sits, the hover overlay and fade, clicks.
@@ -407,16 +408,48 @@ TestCase {
         return [over.r, over.g, over.b].map((c, i) => 255 * (alpha * c + (1 - alpha) * below[i]))
     }
 
-    function compareColour(image, x, y, expected, what) {
-        const actual = [image.red(x, y), image.green(x, y), image.blue(x, y)]
+    // A picture of the backdrop: a grabbed image, or a frame that the window showed.
+    function grabbed(image) {
+        return { rgb: (x, y) => [image.red(x, y), image.green(x, y), image.blue(x, y)] }
+    }
+
+    function shownFrame(frame, backdrop) {
+        const origin = backdrop.mapToItem(null, 0, 0)
+        return { rgb: (x, y) => recorder.rgb(frame, x + origin.x, y + origin.y) }
+    }
+
+    function compareColour(picture, x, y, expected, what) {
+        const actual = picture.rgb(x, y)
         for (let i = 0; i < 3; ++i)
             verify(Math.abs(actual[i] - expected[i]) <= 3,
                    what + ": " + actual + " is not about " + expected.map(Math.round))
     }
 
-    // The faded button is one picture at 0.85: where the label covers the face it shows the
-    // label colour over what lies beneath, with none of the face showing through; the face
-    // shows the accent over it. Also where the button stands on half a pixel.
+    // The button at `alpha` as one picture: where the label covers the face it shows the label
+    // colour over what lies beneath, with none of the face showing through; the face shows the
+    // accent over it.
+    function compareOnePicture(picture, button, backdrop, alpha, what) {
+        const origin = button.mapToItem(backdrop, 0, 0)
+        compareColour(picture, Math.ceil(origin.x) + 4, Math.ceil(origin.y) + 16,
+                      blended(Theme.accent, backdrop.color, alpha), what + ", face")
+
+        // The glyphs' inner pixels are the label colour itself; the darkest pixel of the
+        // label's box is one of them.
+        const box = findChild(button, "ProbeLabel").mapToItem(backdrop, 0, 0)
+        let darkest = null
+        for (let y = Math.floor(box.y); y < Math.ceil(box.y + 16); ++y) {
+            for (let x = Math.floor(box.x); x < Math.ceil(box.x + 70); ++x) {
+                const rgb = picture.rgb(x, y)
+                const sum = rgb[0] + rgb[1] + rgb[2]
+                if (darkest === null || sum < darkest.sum)
+                    darkest = { x: x, y: y, sum: sum }
+            }
+        }
+        compareColour(picture, darkest.x, darkest.y, blended(Theme.surface, backdrop.color, alpha),
+                      what + ", label at " + darkest.x + ", " + darkest.y)
+    }
+
+    // The faded button is one picture at 0.85, also where it stands on half a pixel.
     function test_primary_fades_as_one_data() {
         return [
             { tag: "whole pixel", x: 20, y: 20 },
@@ -430,23 +463,77 @@ TestCase {
                                              { text: "Instalar", x: data.x, y: data.y, width: 120 })
         mouseMove(button, 110, 4)
         tryCompare(button, "opacity", 0.85, 5000)
-        const image = grabImage(backdrop)
+        compareOnePicture(grabbed(grabImage(backdrop)), button, backdrop, 0.85, "faded")
+    }
 
-        compareColour(image, Math.ceil(data.x) + 4, Math.ceil(data.y) + 16,
-                      blended(Theme.accent, backdrop.color, 0.85), "face")
+    // Every frame the window shows, read back from the screen, with the opacity that the
+    // watched button had in it.
+    FrameRecorder {
+        id: recorder
 
-        // The glyphs' inner pixels are the label colour itself; the darkest pixel of the
-        // label's box is one of them.
-        const box = findChild(button, "ProbeLabel").mapToItem(backdrop, 0, 0)
-        let darkest = null
-        for (let y = Math.floor(box.y); y < Math.ceil(box.y + 16); ++y) {
-            for (let x = Math.floor(box.x); x < Math.ceil(box.x + 70); ++x) {
-                const sum = image.red(x, y) + image.green(x, y) + image.blue(x, y)
-                if (darkest === null || sum < darkest.sum)
-                    darkest = { x: x, y: y, sum: sum }
+        property Item watched: null
+        property var opacities: []
+
+        window: testCase.Window.window
+        onCountChanged: opacities = count > 0 ? opacities.concat(watched ? watched.opacity : NaN) : []
+    }
+
+    function cleanup() {
+        recorder.recording = false
+        recorder.watched = null
+        recorder.clear()
+    }
+
+    // Each frame that the screen shows, from the one in which the button first appears to the
+    // end of its fades, shows the whole button as one picture at that frame's opacity: never
+    // the background alone, nor the label blended with the fill. A step of the pointer's path:
+    // "in" rests on the button until it has faded, "out" leaves it until it is back, "turn"
+    // leaves it as soon as the fade has begun, "brush" crosses it without waiting at all.
+    function test_primary_every_frame_shows_the_button_data() {
+        return [
+            { tag: "fading in", x: 20, y: 20, path: ["in"] },
+            { tag: "fading in on half a pixel", x: 20.5, y: 20.5, path: ["in"] },
+            { tag: "fading in and out", x: 20, y: 20, path: ["in", "out"] },
+            { tag: "turned round", x: 20, y: 20, path: ["turn", "out"] },
+            { tag: "fading in again", x: 20, y: 20, path: ["in", "out", "in"] },
+            { tag: "brushed, then fading in", x: 20, y: 20, path: ["brush", "in"] },
+        ]
+    }
+
+    function test_primary_every_frame_shows_the_button(data) {
+        const backdrop = createTemporaryObject(backdropComponent, testCase)
+        waitForRendering(backdrop)
+        recorder.recording = true
+        const button = createTemporaryObject(primaryComponent, backdrop,
+                                             { text: "Instalar", x: data.x, y: data.y, width: 120 })
+        recorder.watched = button
+        tryVerify(() => recorder.count > 0, 5000,
+                  "the window showed no frame that could be read back on the test's thread")
+
+        const lastShown = () => recorder.opacities[recorder.opacities.length - 1]
+        for (const step of data.path) {
+            if (step === "brush") {
+                mouseMove(button, 60, 16)
+                moveAway()
+            } else if (step === "turn") {
+                mouseMove(button, 60, 16)
+                tryVerify(() => lastShown() < 1, 5000, "the fade never began")
+                moveAway()
+            } else if (step === "in") {
+                mouseMove(button, 60, 16)
+                tryVerify(() => lastShown() === 0.85, 5000, "the fade in never ended")
+            } else {
+                moveAway()
+                tryVerify(() => lastShown() === 1, 5000, "the fade out never ended")
             }
         }
-        compareColour(image, darkest.x, darkest.y, blended(Theme.surface, backdrop.color, 0.85),
-                      "label at " + darkest.x + ", " + darkest.y)
+        recorder.recording = false
+
+        const frames = recorder.opacities.slice()
+        for (let frame = 0; frame < frames.length; ++frame) {
+            compareOnePicture(shownFrame(frame, backdrop), button, backdrop, frames[frame],
+                              "frame " + (frame + 1) + " of " + frames.length + " at opacity "
+                              + frames[frame].toFixed(3))
+        }
     }
 }
