@@ -1,5 +1,7 @@
 #include "accessible_fields.h"
 
+#include "accessible_items.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QPointer>
@@ -12,16 +14,6 @@
 #include <utility>
 
 namespace {
-
-// The element's `Accessible` attached object, made by QML as a child of the element when the
-// element sets any of its properties; null when it sets none.
-[[nodiscard]] QObject* accessible_attached(const QObject* object) {
-    for (QObject* child : object->children()) {
-        if (child->inherits("QQuickAccessibleAttached"))
-            return child;
-    }
-    return nullptr;
-}
 
 // Qt Quick asks for an element's interface as soon as the element becomes exposed, before QML
 // has set its role, and keeps that interface; so the claim is by kind, and the role is read when
@@ -215,23 +207,8 @@ public:
 
     [[nodiscard]] QWindow* window() const override { return field_ ? field_->window() : nullptr; }
 
-    // The nearest exposed element above the field, or the window when there is none below its
-    // root: the node whose children list the field.
     [[nodiscard]] QAccessibleInterface* parent() const override {
-        if (!field_)
-            return nullptr;
-        QQuickWindow* const window = field_->window();
-        const QQuickItem* const root = window ? window->contentItem() : nullptr;
-        for (QQuickItem* above = field_->parentItem(); above; above = above->parentItem()) {
-            if (above == root)
-                return QAccessible::queryAccessibleInterface(window);
-            const QObject* attached = accessible_attached(above);
-            if (attached && attached->property("ignored").toBool())
-                continue;
-            if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(above))
-                return node;
-        }
-        return nullptr;
+        return field_ ? exposed_parent(field_) : nullptr;
     }
     [[nodiscard]] int childCount() const override { return 0; }
     [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
@@ -249,12 +226,8 @@ public:
             return {};
         switch (type) {
         case QAccessible::Name:
-        case QAccessible::Description: {
-            const QObject* attached = accessible_attached(field_);
-            return attached ? attached->property(type == QAccessible::Name ? "name" : "description")
-                                  .toString()
-                            : QString();
-        }
+        case QAccessible::Description:
+            return attached_text(field_, type);
         case QAccessible::Value:
             return is_editable_text() ? current_text() : QString();
         default:
@@ -268,16 +241,9 @@ public:
 
     // Qt Quick's states, and besides them whether the field takes edits at all.
     [[nodiscard]] QAccessible::State state() const override {
-        QAccessible::State state;
         if (!field_)
-            return state;
-        const QQuickWindow* window = field_->window();
-        const QRect own = rect();
-        if (own.isNull() || !window || !window->isVisible() || !field_->isVisible() ||
-            qFuzzyIsNull(field_->opacity()))
-            state.invisible = true;
-        if (!window || !own.intersects(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())))
-            state.offscreen = true;
+            return {};
+        QAccessible::State state = shown_state(field_);
         state.editable = is_editable_text();
         state.selectableText = is_editable_text();
         state.readOnly = field_->property("readOnly").toBool();
@@ -287,15 +253,8 @@ public:
         return state;
     }
 
-    // The field's own rectangle on the screen, whatever its text, placed as Qt Quick places
-    // every element: its scene position rounded to whole pixels, its size cut to them.
-    [[nodiscard]] QRect rect() const override {
-        if (!field_ || !field_->window() || !field_->isVisible() || qFuzzyIsNull(field_->opacity()))
-            return {};
-        const QSize size(static_cast<int>(field_->width()), static_cast<int>(field_->height()));
-        const QPoint scene = field_->mapToScene(QPointF(0, 0)).toPoint();
-        return {field_->window()->mapToGlobal(scene), size};
-    }
+    // The field's own rectangle, whatever its text.
+    [[nodiscard]] QRect rect() const override { return field_ ? screen_rect(field_) : QRect(); }
 
     // Text interface: a single line with at most one selection.
     void selection(int index, int* start, int* end) const override {
@@ -310,13 +269,14 @@ public:
         return field_ && field_->property("selectionStart") != field_->property("selectionEnd") ? 1
                                                                                                 : 0;
     }
+    // A field the user could not reach, a disabled one, keeps its selection and caret too.
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override {
-        if (field_ && index == 0)
+        if (field_ && field_->isEnabled() && index == 0)
             QMetaObject::invokeMethod(field_, "deselect");
     }
     void setSelection(int index, int start, int end) override {
-        if (field_ && index == 0)
+        if (field_ && field_->isEnabled() && index == 0)
             QMetaObject::invokeMethod(field_, "select", Q_ARG(int, clamped(start)),
                                       Q_ARG(int, clamped(end)));
     }
@@ -324,7 +284,7 @@ public:
         return field_ ? field_->property("cursorPosition").toInt() : 0;
     }
     void setCursorPosition(int position) override {
-        if (field_)
+        if (field_ && field_->isEnabled())
             field_->setProperty("cursorPosition", clamped(position));
     }
     [[nodiscard]] QString text(int start, int end) const override {

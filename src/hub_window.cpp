@@ -1,6 +1,7 @@
 #include "hub_window.h"
 
 #include "accessible_fields.h"
+#include "accessible_scroll_bars.h"
 #include "startup_messages.h"
 
 #include <QApplication>
@@ -280,6 +281,7 @@ HubWindowResult HubWindow::build(const QUrl& root_url) {
     std::shared_ptr<HubWindow> hub(new HubWindow());
     hub->owned_app_ = ensure_application();
     install_accessible_fields();
+    install_accessible_scroll_bars();
     hub->engine_ = std::make_unique<QQmlEngine>();
     hub->engine_->addImportPath(QStringLiteral("qrc:/"));
 

@@ -53,6 +53,18 @@ inline void open_projects_window(std::shared_ptr<HubWindow>& hub, QStringList& s
     show_window(*hub);
 }
 
+// The rows of the projects "P00", "P01" and on, in that order; thirty fill more than the window's
+// list shows at once.
+[[nodiscard]] inline std::vector<ProjectRow> numbered_project_rows(int count) {
+    std::vector<ProjectRow> rows;
+    for (int i = 0; i < count; ++i) {
+        const std::string name =
+            QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')).toStdString();
+        rows.push_back({"./" + name + ".tarv", "01/01/2026 10:00", name, "2 B"});
+    }
+    return rows;
+}
+
 // What the handlers asked of the world outside the process, answered as the test sets.
 struct RecordedOutside {
     std::vector<std::pair<std::string, std::string>> started; // program, argument

@@ -25,3 +25,14 @@ inline void collect_items(QQuickItem* item, const QString& name, QList<QQuickIte
     const QList<QQuickItem*> found = items_named(under, name);
     return found.isEmpty() ? nullptr : found.first();
 }
+
+// A scroll view's bar of that orientation; the style makes it, so it has no name of its own.
+[[nodiscard]] inline QQuickItem* scroll_bar_of(const QQuickItem* view,
+                                               Qt::Orientation orientation) {
+    for (auto* bar : view->findChildren<QQuickItem*>()) {
+        if (bar->inherits("QQuickScrollBar") &&
+            bar->property("orientation").value<Qt::Orientation>() == orientation)
+            return bar;
+    }
+    return nullptr;
+}

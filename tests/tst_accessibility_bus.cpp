@@ -1,8 +1,8 @@
-// The hub's text fields as a desktop assistive technology reaches them: over the accessibility
-// bus, through the platform bridge, by the requests a screen reader or a test robot sends and
-// the events it listens to. The test runs the real window on an X display inside a session bus
-// of its own (CTest starts it under xvfb-run and dbus-run-session, once more at twice the pixel
-// density) and skips, saying why, without them.
+// The hub's text fields and the project list's scroll bar as a desktop assistive technology
+// reaches them: over the accessibility bus, through the platform bridge, by the requests a screen
+// reader or a test robot sends and the events it listens to. The test runs the real window on an X
+// display inside a session bus of its own (CTest starts it under xvfb-run and dbus-run-session,
+// once more at twice the pixel density) and skips, saying why, without them.
 #include "hub_windows.h"
 #include "quick_items.h"
 #include "user_clicks.h"
@@ -34,6 +34,9 @@ constexpr auto action_interface = "org.a11y.atspi.Action";
 constexpr auto component_interface = "org.a11y.atspi.Component";
 constexpr auto editable_interface = "org.a11y.atspi.EditableText";
 constexpr auto object_events = "org.a11y.atspi.Event.Object";
+constexpr auto properties_interface = "org.freedesktop.DBus.Properties";
+constexpr auto text_interface = "org.a11y.atspi.Text";
+constexpr auto value_interface = "org.a11y.atspi.Value";
 
 // The coordinate types of a node's extents: the screen's, or the window's.
 constexpr uint screen_coordinates = 0;
@@ -200,7 +203,7 @@ class TestAccessibilityBus : public QObject {
     }
 
     QStringList action_names(const Ref& node) const {
-        const QDBusMessage count = call(node, "org.freedesktop.DBus.Properties", "Get",
+        const QDBusMessage count = call(node, properties_interface, "Get",
                                         {QString(action_interface), QString("NActions")});
         QStringList names;
         const int actions =
@@ -309,6 +312,52 @@ class TestAccessibilityBus : public QObject {
     void open_dialog() {
         user_click(item("NewProjectButton"));
         QTRY_VERIFY(item("NameInput"));
+    }
+
+    // The list holding the projects "P00" to "P29", more than it shows at once.
+    void show_many_projects() {
+        hub_->set_project_model(numbered_project_rows(30));
+        QTRY_VERIFY(item("ProjectList"));
+    }
+
+    // How far the list is scrolled down from the top of its content.
+    qreal list_position() const {
+        const auto* cards = item("ProjectList")->property("contentItem").value<QQuickItem*>();
+        return cards->property("contentY").toReal() - cards->property("originY").toReal();
+    }
+
+    // Whether the project's card stands whole in the list's visible area.
+    bool shows_project(const QString& name) const {
+        QQuickItem* list = item("ProjectList");
+        for (QQuickItem* card : items_named(list, "ProjectCard")) {
+            if (card->property("displayName").toString() != name)
+                continue;
+            const QRectF box =
+                card->mapRectToItem(list, QRectF(0, 0, card->width(), card->height()));
+            return QRectF(0, 0, list->width(), list->height()).contains(box);
+        }
+        return false;
+    }
+
+    double current_value(const Ref& node) const {
+        const QDBusMessage reply =
+            call(node, properties_interface, "Get", {QString(value_interface), "CurrentValue"});
+        return qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant().toDouble();
+    }
+
+    // A step sent to a scroll bar as a screen reader sends it, by the action's name, or a value.
+    void scroll(const Ref& bar, const QString& request, double value) const {
+        if (request == "value set") {
+            const QDBusMessage reply = call(bar, properties_interface, "Set",
+                                            {QString(value_interface), "CurrentValue",
+                                             QVariant::fromValue(QDBusVariant(value))});
+            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        } else {
+            const int index = action_names(bar).indexOf(request);
+            QVERIFY2(index >= 0, qPrintable(request));
+            call(bar, action_interface, "DoAction", {index});
+        }
+        settle(bar);
     }
 
 private slots:
@@ -673,9 +722,9 @@ private slots:
     }
 
     // While the dialog is open nothing beneath it takes the focus or an edit from a screen
-    // reader: the search field offers no focus action and keeps its text, and the focus that
-    // a text or an image of the page takes comes back to the dialog. What the user types then
-    // reaches the dialog's field if it was clicked, else nothing.
+    // reader: the search field offers no focus action and keeps its text, its selection and its
+    // caret, and the focus that a text or an image of the page takes comes back to the dialog. What
+    // the user types then reaches the dialog's field if it was clicked, else nothing.
     void nothing_beneath_the_dialog_takes_focus_or_edits_data() {
         QTest::addColumn<QString>("beneath");
         QTest::addColumn<BusRequest>("request");
@@ -692,6 +741,12 @@ private slots:
             << "SearchField" << BusRequest{editable_interface, "DeleteText", {0, 2}} << false;
         QTest::newRow("search field: text pasted")
             << "SearchField" << BusRequest{editable_interface, "PasteText", {0}} << false;
+        QTest::newRow("search field: selection set")
+            << "SearchField" << BusRequest{text_interface, "SetSelection", {0, 0, 2}} << false;
+        QTest::newRow("search field: selection removed")
+            << "SearchField" << BusRequest{text_interface, "RemoveSelection", {0}} << false;
+        QTest::newRow("search field: caret moved")
+            << "SearchField" << BusRequest{text_interface, "SetCaretOffset", {1}} << false;
         QTest::newRow("title: focus action") << "ProjectsTitle" << focus_action << false;
         QTest::newRow("folder icon: focus grabbed")
             << "ProjectsFolderButtonIcon" << grab_focus << false;
@@ -707,6 +762,7 @@ private slots:
 
         QQuickItem* search = item("SearchField");
         search->setProperty("text", "cena");
+        QMetaObject::invokeMethod(search, "select", Q_ARG(int, 1), Q_ARG(int, 3));
         searches_.clear();
         open_dialog();
         QQuickItem* name = item("NameInput");
@@ -715,15 +771,61 @@ private slots:
             QTRY_VERIFY(name->hasActiveFocus());
         }
         QCOMPARE(action_names(node_of(search)).contains("SetFocus"), false);
+        const auto selection = [search] {
+            return QList<int>{search->property("selectionStart").toInt(),
+                              search->property("selectionEnd").toInt(),
+                              search->property("cursorPosition").toInt()};
+        };
+        const QList<int> selected = selection();
 
         send(node_of(item(beneath)), request);
         type(Qt::Key_X);
 
         QCOMPARE(search->property("text").toString(), QString("cena"));
+        QCOMPARE(selection(), selected);
         QVERIFY(searches_.isEmpty());
         QQuickItem* focused = hub_->quick_window()->activeFocusItem();
         QVERIFY(focused && user_clicks::is_within(focused, item("NewProjectDialog")));
         QCOMPARE(name->property("text").toString(), QString(nameClicked ? "x" : ""));
+    }
+
+    // With the dialog open nothing scrolls the list beneath it: a step or a value sent to the
+    // list's scroll bar leaves the list where it stands, the first project in view. Once the
+    // dialog has closed the same request moves the list, and the bar tells where it stands.
+    void the_list_beneath_the_dialog_takes_no_scroll_request_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<qreal>("from");
+        QTest::newRow("Increase") << "Increase" << 0.0;
+        QTest::newRow("Decrease") << "Decrease" << 0.5;
+        QTest::newRow("value set") << "value set" << 0.0;
+    }
+    void the_list_beneath_the_dialog_takes_no_scroll_request() {
+        QFETCH(QString, request);
+        QFETCH(qreal, from);
+        constexpr double middle = 0.5;
+
+        show_many_projects();
+        QQuickItem* bar = scroll_bar_of(item("ProjectList"), Qt::Vertical);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->property("size").toReal() < 1);
+        bar->setProperty("position", from);
+        const qreal before = list_position();
+        const Ref node = node_of(bar);
+        open_dialog();
+
+        scroll(node, request, middle);
+        QCOMPARE(list_position(), before);
+        QCOMPARE(bar->property("position").toReal(), from);
+        if (from == 0)
+            QVERIFY(shows_project("P00"));
+
+        user_click(item("CancelButton"));
+        QTRY_VERIFY(!item("NewProjectDialog"));
+        scroll(node, request, middle);
+        QVERIFY(request == "Decrease" ? list_position() < before : list_position() > before);
+        if (request == "value set")
+            QCOMPARE(bar->property("position").toReal(), middle);
+        QCOMPARE(current_value(node), bar->property("position").toReal());
     }
 
     // Once the dialog has closed the page is as it was: the field that had the keyboard has it

@@ -1,9 +1,11 @@
 // The projects page as assistive technology sees it, through the real accessibility interface:
 // texts, images and one editable search field; no buttons. Setting the field's value is an
 // edit like any other, and so is every request of the editable-text interface that the
-// platform's accessibility bus forwards, for the search field and the new project's name.
+// platform's accessibility bus forwards, for the search field and the new project's name. The
+// list's scroll bar tells where the list stands and moves it, unless the list takes no input.
 #include "accessible_fields.h"
 #include "hub_windows.h"
+#include "quick_items.h"
 
 #include <QAccessible>
 #include <QQmlComponent>
@@ -115,6 +117,21 @@ class TestProjectsAccessibility : public QObject {
         return nullptr;
     }
 
+    // Lists many projects and finds the list's vertical scroll bar and its interface, with the
+    // value and the actions. Quick Controls expose themselves only once an assistive technology
+    // listens, so the test says one does.
+    void find_list_scroll_bar(QQuickItem*& bar, QAccessibleInterface*& node) {
+        hub_->set_project_model(numbered_project_rows(30));
+        QAccessible::setActive(true);
+        QQuickItem* list = nullptr;
+        QTRY_VERIFY((list = item_named(hub_->quick_window()->contentItem(), "ProjectList")));
+        bar = scroll_bar_of(list, Qt::Vertical);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->property("size").toReal() < 1);
+        node = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(node && node->valueInterface() && node->actionInterface());
+    }
+
 private slots:
     void init() {
         open_projects_window(hub_, searches_);
@@ -122,7 +139,10 @@ private slots:
             return;
         QVERIFY(page());
     }
-    void cleanup() { hub_.reset(); }
+    void cleanup() {
+        QAccessible::setActive(false);
+        hub_.reset();
+    }
 
     // The header, the empty state and the foot, in reading order; each button only as its
     // label and its icon.
@@ -312,6 +332,78 @@ private slots:
             QCOMPARE(page()->property("newProjectName").toString(), after);
             QVERIFY(searches_.isEmpty());
         }
+    }
+
+    // The list's scroll bar tells where the list stands: its value is the bar's position along
+    // its track, from 0 at the top to 1 less the bar's size at the end. A value set moves it,
+    // held to that range, and so does a step, by the step the bar reports.
+    void the_scroll_bar_tells_and_moves_the_list_position_data() {
+        QTest::addColumn<QString>("request");
+        // Positions and values as shares of the bar's range: 0 the top, 1 the end.
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("to");
+        QTest::newRow("a value set") << "value" << 0.0 << 0.5 << 0.5;
+        QTest::newRow("a value past the end") << "value" << 0.0 << 3.0 << 1.0;
+        QTest::newRow("a value before the top") << "value" << 0.5 << -1.0 << 0.0;
+        QTest::newRow("a step at the end") << "Increase" << 1.0 << 0.0 << 1.0;
+        QTest::newRow("a step back at the top") << "Decrease" << 0.0 << 0.0 << 0.0;
+    }
+    void the_scroll_bar_tells_and_moves_the_list_position() {
+        QFETCH(QString, request);
+        QFETCH(double, from);
+        QFETCH(double, value);
+        QFETCH(double, to);
+        QQuickItem* bar = nullptr;
+        QAccessibleInterface* node = nullptr;
+        find_list_scroll_bar(bar, node);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(node->role(), QAccessible::ScrollBar);
+        QAccessibleValueInterface* values = node->valueInterface();
+        const double end = 1 - bar->property("size").toDouble();
+        QCOMPARE(values->minimumValue().toDouble(), 0.0);
+        QCOMPARE(values->maximumValue().toDouble(), end);
+        bar->setProperty("position", from * end);
+        QCOMPARE(values->currentValue().toDouble(), from * end);
+
+        if (request == "value")
+            values->setCurrentValue(value * end);
+        else
+            node->actionInterface()->doAction(request);
+        QCOMPARE(bar->property("position").toDouble(), to * end);
+        QCOMPARE(values->currentValue().toDouble(), to * end);
+    }
+
+    // A list kept from input, as it is beneath the open dialog, looks as it did, its scroll bar
+    // enabled; but the bar offers no step, takes no value and tells assistive technology that
+    // it is unavailable. Given input again, it steps by the step it reports.
+    void a_list_kept_from_input_keeps_its_position() {
+        QQuickItem* bar = nullptr;
+        QAccessibleInterface* node = nullptr;
+        find_list_scroll_bar(bar, node);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList steps = {QAccessibleActionInterface::increaseAction(),
+                                   QAccessibleActionInterface::decreaseAction()};
+        QCOMPARE(node->actionInterface()->actionNames(), steps);
+        QVERIFY(!node->state().disabled);
+
+        QQuickItem* list = item_named(hub_->quick_window()->contentItem(), "ProjectList");
+        list->setProperty("takesInput", false);
+        QVERIFY(bar->isEnabled());
+        QVERIFY(node->state().disabled);
+        QCOMPARE(node->actionInterface()->actionNames(), QStringList());
+        node->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        node->valueInterface()->setCurrentValue(0.5);
+        QCOMPARE(bar->property("position").toDouble(), 0.0);
+
+        list->setProperty("takesInput", true);
+        QVERIFY(!node->state().disabled);
+        node->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        QCOMPARE(bar->property("position").toDouble(),
+                 node->valueInterface()->minimumStepSize().toDouble());
+        QVERIFY(bar->property("position").toDouble() > 0);
     }
 
     // A field stands where Qt Quick's own interface puts an element of its place and size, its

@@ -6,11 +6,16 @@ import Hub
 // It keeps no name of its own: every edit goes to the page through newProjectNameEdited, and
 // the page closes the dialog when it raises cancelNewProject. No key is bound: Enter and Escape
 // only edit the field.
-Rectangle {
+//
+// A focus scope: the focus that comes back to the dialog goes on to the field if the field had
+// it, and to the dialog itself if not.
+FocusScope {
     id: root
 
     // The name field's starting text.
     property string newProjectName: ""
+    // What the dialog lays over the page.
+    readonly property alias color: backdrop.color
 
     // The field's whole text after every edit.
     signal newProjectNameEdited(string name)
@@ -19,7 +24,6 @@ Rectangle {
 
     objectName: "NewProjectDialog"
     anchors.fill: parent
-    color: Theme.backdrop
     clip: true
 
     // Modal for the keyboard as well: the dialog takes the focus from whatever held it (the
@@ -31,19 +35,11 @@ Rectangle {
         focusBefore.item = Window.activeFocusItem;
         forceActiveFocus();
     }
+    // Run before the dialog leaves the window: from here on the focus leaving it is its closing.
     Component.onDestruction: {
         focusGuard.enabled = false;
         if (focusBefore.item)
             focusBefore.item.forceActiveFocus();
-    }
-
-    // Whether `inner` is `outer` or lies inside it.
-    function encloses(outer: Item, inner: Item): bool {
-        for (let item = inner; item; item = item.parent) {
-            if (item === outer)
-                return true;
-        }
-        return false;
     }
 
     QtObject {
@@ -52,30 +48,26 @@ Rectangle {
         property Item item: null
     }
 
-    // Where the focus last was inside the dialog: the dialog itself, or its field once clicked.
-    QtObject {
-        id: focusInside
-
-        property Item item: null
-    }
-
-    // Modal for assistive technology too: its focus action can give the focus to any element,
-    // the texts and images of the page beneath included. As in a desktop modal dialog, the focus
-    // stays here: taken away, it comes straight back to where it was. The focus falling back to
-    // what holds the dialog is the dialog being closed.
+    // Modal for assistive technology too: a focus request to an element outside the dialog (a
+    // text of the sidebar, say) moves the focus there, and one to an element that takes no focus
+    // (anything of the page beneath) drops it to the window. As in a desktop modal dialog, the
+    // focus stays here: taken away, it comes straight back. Only a window that has lost the
+    // focus to another keeps it lost.
     Connections {
         id: focusGuard
 
         target: root.Window.window
         function onActiveFocusItemChanged() {
-            const item = root.Window.activeFocusItem;
-            if (!item || root.encloses(item, root))
-                return;
-            if (root.encloses(root, item))
-                focusInside.item = item;
-            else
-                (focusInside.item ? focusInside.item : root).forceActiveFocus();
+            if (!root.activeFocus && root.Window.activeFocusItem)
+                root.forceActiveFocus();
         }
+    }
+
+    Rectangle {
+        id: backdrop
+
+        anchors.fill: parent
+        color: Theme.backdrop
     }
 
     // The dialog is modal: the pointer, hover and wheel stop at the backdrop, so nothing on the

@@ -22,6 +22,10 @@ ScrollPane {
     // the content grow wide enough for a card far down the list; without one only the button
     // row counts. A model with a captionFont is handed the font the cards draw those texts in.
     property var model: null
+    // False while the list lies beneath a modal dialog: its cards take no input then, and its
+    // scroll bars, which follow the view they scroll, take no request from assistive technology.
+    // Disabling the whole list would do as much, but would grey its bars in some styles.
+    property bool takesInput: true
 
     signal openProject(string path)
     signal deleteProject(string path)
@@ -63,6 +67,7 @@ ScrollPane {
         }
 
         model: root.model
+        enabled: root.takesInput
         // Cards beyond the visible area exist too; they must not show outside it.
         clip: true
         contentWidth: Math.max(width, root.minimumContentWidth)

@@ -23,6 +23,11 @@ Rectangle {
     readonly property bool hasProjects: projectModel !== null && projectModel !== undefined
                                         && projectModel.count > 0
 
+    // Nothing beneath the open dialog takes input, nor a request from assistive technology:
+    // disabled, the page's fields take no edit and none of its elements the focus. The list
+    // keeps the look of its scroll bars, which disabling it would grey in some styles.
+    readonly property bool beneathEnabled: !newProjectDialogOpen
+
     // The page's padding on all four sides.
     readonly property real padding: 24
     // The middle cell takes whatever height the rows above and below it leave, but never less
@@ -54,6 +59,7 @@ Rectangle {
         y: root.padding
         width: root.width - 2 * root.padding
         height: 40
+        enabled: root.beneathEnabled
 
         HubText {
             id: title
@@ -140,9 +146,6 @@ Rectangle {
                 selectionColor: StylePalette.accent
                 selectedTextColor: StylePalette.contrast
                 Accessible.role: Accessible.EditableText
-                // Nothing beneath the open dialog takes the focus or an edit, from assistive
-                // technology either.
-                enabled: !root.newProjectDialogOpen
                 // Every change of the text is an edit: typing, deleting, pasting, cutting,
                 // and an assistive technology setting the value, which writes the text
                 // directly and raises no textEdited. Nothing else writes it.
@@ -193,6 +196,7 @@ Rectangle {
         id: emptyState
 
         EmptyProjectsState {
+            enabled: root.beneathEnabled
             onNewProjectClicked: root.newProjectDialogOpen = true
         }
     }
@@ -203,6 +207,7 @@ Rectangle {
         ProjectList {
             objectName: "ProjectList"
             model: root.projectModel
+            takesInput: root.beneathEnabled
             // Opening moves nothing, so it does not hold back the click after it.
             onOpenProject: path => {
                 if (cardGuard.passes())
@@ -243,6 +248,7 @@ Rectangle {
         y: footSpacer.y + footSpacer.height
         width: root.width - 2 * root.padding
         height: 48
+        enabled: root.beneathEnabled
 
         PrimaryButton {
             objectName: "NewProjectButton"

@@ -42,6 +42,17 @@ Item {
             activeFocusOnTab: true
         }
 
+        // An element beneath that takes no focus, as the page beneath the open dialog: a focus
+        // forced onto it falls to the window.
+        TextInput {
+            id: disabledBeneath
+
+            y: 30
+            width: 200
+            height: 20
+            enabled: false
+        }
+
         Loader {
             id: loader
 
@@ -233,6 +244,32 @@ Item {
             verify(beneathField.activeFocus, "the focus is back");
             keyClick(Qt.Key_X);
             compare(beneathField.text, "x");
+        }
+
+        function test_focus_taken_away_comes_back_data() {
+            return [
+                { tag: "by a field beneath", fieldClicked: false, disabled: false },
+                { tag: "by a field beneath, the name clicked", fieldClicked: true, disabled: false },
+                { tag: "through an element that takes none", fieldClicked: false, disabled: true },
+                { tag: "through an element that takes none, the name clicked", fieldClicked: true,
+                  disabled: true },
+            ];
+        }
+
+        // The focus taken from the open dialog, as assistive technology takes it with a focus
+        // request, comes straight back: to the name field if the user had clicked it, else to
+        // the dialog. The focus falling to the window is no exception.
+        function test_focus_taken_away_comes_back(data) {
+            beneathField.text = "";
+            const input = part("NameInput");
+            if (data.fieldClicked)
+                mouseClick(input);
+            (data.disabled ? disabledBeneath : beneathField).forceActiveFocus();
+            verify(loader.item.activeFocus, "the focus is in the dialog");
+            compare(input.activeFocus, data.fieldClicked);
+            keyClick(Qt.Key_X);
+            compare(input.text, data.fieldClicked ? "x" : "");
+            compare(beneathField.text, "");
         }
 
         // A text replaced without typing, as assistive technology does, is an edit as well.

@@ -1,0 +1,54 @@
+#include "accessible_items.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+QObject* accessible_attached(const QObject* object) {
+    for (QObject* child : object->children()) {
+        if (child->inherits("QQuickAccessibleAttached"))
+            return child;
+    }
+    return nullptr;
+}
+
+QString attached_text(const QQuickItem* item, QAccessible::Text type) {
+    const QObject* attached = accessible_attached(item);
+    if (!attached || (type != QAccessible::Name && type != QAccessible::Description))
+        return {};
+    return attached->property(type == QAccessible::Name ? "name" : "description").toString();
+}
+
+QAccessibleInterface* exposed_parent(const QQuickItem* item) {
+    QQuickWindow* const window = item->window();
+    const QQuickItem* const root = window ? window->contentItem() : nullptr;
+    for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+        if (above == root)
+            return QAccessible::queryAccessibleInterface(window);
+        const QObject* attached = accessible_attached(above);
+        if (attached && attached->property("ignored").toBool())
+            continue;
+        if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(above))
+            return node;
+    }
+    return nullptr;
+}
+
+QRect screen_rect(const QQuickItem* item) {
+    if (!item->window() || !item->isVisible() || qFuzzyIsNull(item->opacity()))
+        return {};
+    const QSize size(static_cast<int>(item->width()), static_cast<int>(item->height()));
+    const QPoint scene = item->mapToScene(QPointF(0, 0)).toPoint();
+    return {item->window()->mapToGlobal(scene), size};
+}
+
+QAccessible::State shown_state(const QQuickItem* item) {
+    QAccessible::State state;
+    const QQuickWindow* window = item->window();
+    const QRect own = screen_rect(item);
+    if (own.isNull() || !window || !window->isVisible() || !item->isVisible() ||
+        qFuzzyIsNull(item->opacity()))
+        state.invisible = true;
+    if (!window || !own.intersects(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())))
+        state.offscreen = true;
+    return state;
+}
