@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -141,6 +142,11 @@ QProcessEnvironment message_environment() {
     return environment;
 }
 
+// For a child that would outlive a test ended by its watchdog: it ends with the test.
+void end_with_the_test() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 // A virtual X display of the test's own, for the hub binary on the platform its users have, and
 // xdotool to find its window and click it as a user does.
 class VirtualDisplay {
@@ -151,6 +157,7 @@ public:
         if (xvfb.isEmpty() || xdotool_.isEmpty())
             return;
         // Xvfb picks a display that is free and writes its number once it takes clients.
+        server_.setChildProcessModifier(end_with_the_test);
         server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24"});
         QByteArray number;
         while (!number.contains('\n') && server_.waitForReadyRead(60000))
@@ -719,6 +726,7 @@ private slots:
         hub.setProcessEnvironment(environment);
         hub.setWorkingDirectory(dir.path());
         hub.setChildProcessModifier([closed] {
+            end_with_the_test();
             for (int fd = 0; fd < 3; ++fd) {
                 if (closed & (1 << fd))
                     ::close(fd);
