@@ -332,11 +332,24 @@ HubWindowResult hub_window_new(const QUrl& root) {
 
 std::string hub_window_run(HubWindow& hub) {
     QQuickWindow* window = hub.quick_window();
+    // Graphics that cannot start leave a window that shows nothing: the run ends with Qt's
+    // reason, as for a window that cannot be made, where Qt would abort. Qt may say so while the
+    // window is being shown, before the event loop runs.
+    std::string error;
+    const QMetaObject::Connection failed =
+        QObject::connect(window, &QQuickWindow::sceneGraphError, window,
+                         [&error](QQuickWindow::SceneGraphError, const QString& message) {
+                             if (error.empty())
+                                 error = message.toStdString();
+                             QCoreApplication::exit(1);
+                         });
     window->show();
-    QCoreApplication::exec();
+    if (error.empty())
+        QCoreApplication::exec();
+    QObject::disconnect(failed);
     hub.close_posts();
     window->hide();
-    return {};
+    return error;
 }
 
 void HubWindow::close_posts() {

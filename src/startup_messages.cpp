@@ -1,5 +1,6 @@
 #include "startup_messages.h"
 
+#include <QByteArray>
 #include <QMessageLogContext>
 #include <QString>
 #include <QtGlobal>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,11 +37,49 @@ struct HeldMessage {
     QString message;
 };
 
+// Qt ends the process, whatever handler is installed, on the message that a count set in the
+// environment reaches (QT_FATAL_WARNINGS=1: the first warning, 3: the third). A value that is no
+// number counts as 1; none, 0 or less, never. Qt 6.4 counts warnings by QT_FATAL_WARNINGS and
+// criticals by QT_FATAL_CRITICALS alone. The count is read when the first message of its kind
+// comes, as Qt reads it, and counted down the same way.
+class FatalCount {
+public:
+    explicit FatalCount(const char* variable) : variable_(variable) {}
+
+    // Whether Qt ends the process once the handler has returned from this message.
+    [[nodiscard]] bool next_is_fatal() {
+        if (!left_) {
+            const QByteArray value = qgetenv(variable_);
+            bool number = false;
+            const int count = value.toInt(&number, 0);
+            left_ = value.isEmpty() ? 0 : number ? count : 1;
+        }
+        const int left = *left_;
+        if (left > 1)
+            --*left_;
+        return left == 1;
+    }
+
+private:
+    const char* variable_;
+    std::optional<int> left_;
+};
+
 struct StartupMessages {
     std::mutex mutex;
     QtMessageHandler qt_handler = nullptr;
     bool holding = false;
     std::vector<HeldMessage> held;
+    FatalCount fatal_warnings{"QT_FATAL_WARNINGS"};
+    FatalCount fatal_criticals{"QT_FATAL_CRITICALS"};
+
+    [[nodiscard]] bool qt_ends_on(QtMsgType type) {
+        if (type == QtWarningMsg)
+            return fatal_warnings.next_is_fatal();
+        if (type == QtCriticalMsg)
+            return fatal_criticals.next_is_fatal();
+        return false;
+    }
 };
 
 StartupMessages& startup_messages() {
@@ -63,22 +103,50 @@ std::string held_text(const std::vector<HeldMessage>& held) {
     return text;
 }
 
+// Ends the holding back; what was held is returned, in order.
+std::vector<HeldMessage> stop_holding(StartupMessages& startup) {
+    startup.holding = false;
+    return std::exchange(startup.held, {});
+}
+
+// Writes messages through Qt's own handler, as Qt would have written them when they came.
+void write_as_qt(QtMessageHandler qt_handler, const std::vector<HeldMessage>& messages) {
+    if (!qt_handler)
+        return;
+    for (const HeldMessage& message : messages) {
+        const QMessageLogContext context(message.file.get(), message.line, message.function.get(),
+                                         message.category.get());
+        qt_handler(message.type, context, message.message);
+    }
+}
+
 void hub_message_handler(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
     StartupMessages& startup = startup_messages();
     std::unique_lock lock(startup.mutex);
-    if (type == QtFatalMsg) {
-        const std::string text = message.toStdString() + held_text(startup.held);
-        std::fprintf(stderr, "Error: %s\n", text.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
+    // Counted held or not, to keep step with Qt.
+    const bool qt_ends = startup.qt_ends_on(type);
+    const QtMessageHandler qt_handler = startup.qt_handler;
     if (startup.holding) {
+        // The window cannot be made: the hub's own error, not Qt's abort.
+        if (type == QtFatalMsg) {
+            const std::string text = message.toStdString() + held_text(startup.held);
+            std::fprintf(stderr, "Error: %s\n", text.c_str());
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
         startup.held.push_back({type, HeldText(context.file), context.line,
                                 HeldText(context.function), HeldText(context.category), message});
+        if (!qt_ends)
+            return;
+        // Qt ends the process once this returns: what was held goes out first, this message
+        // last, since nothing would write them later.
+        const std::vector<HeldMessage> held = stop_holding(startup);
+        lock.unlock();
+        write_as_qt(qt_handler, held);
         return;
     }
-    const QtMessageHandler qt_handler = startup.qt_handler;
+    // After start-up Qt's own path, a fatal message included: Qt aborts once this returns.
     lock.unlock();
     if (qt_handler)
         qt_handler(type, context, message);
@@ -101,17 +169,10 @@ std::string release_startup_messages(bool window_built) {
         const std::lock_guard lock(startup.mutex);
         if (!startup.holding)
             return {};
-        startup.holding = false;
-        held.swap(startup.held);
+        held = stop_holding(startup);
     }
     if (!window_built)
         return held_text(held);
-    if (startup.qt_handler) {
-        for (const HeldMessage& message : held) {
-            const QMessageLogContext context(message.file.get(), message.line,
-                                             message.function.get(), message.category.get());
-            startup.qt_handler(message.type, context, message.message);
-        }
-    }
+    write_as_qt(startup.qt_handler, held);
     return {};
 }

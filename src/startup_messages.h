@@ -1,10 +1,12 @@
 // Qt's messages while the hub starts.
 //
 // Qt reports a platform it cannot start (no display, no plugin) as a fatal message and would
-// abort; the hub ends with "Error: ", the message and code 1 instead. Until the window exists,
-// Qt's other messages are held back, so that the error text comes first and carries the
-// platform's own complaints (such as the display it could not reach) as part of its description;
-// once the window stands they go out as Qt would have written them.
+// abort; while the window is being made the hub ends with "Error: ", the message and code 1
+// instead. Until the window exists, Qt's other messages are held back, so that the error text
+// comes first and carries the platform's own complaints (such as the display it could not reach)
+// as part of its description; once the window stands they go out as Qt would have written them,
+// and every later message, a fatal one included, takes Qt's own path. A message that Qt is about
+// to make fatal (QT_FATAL_WARNINGS, QT_FATAL_CRITICALS) goes out at once, after what was held.
 #pragma once
 
 #include <string>
@@ -13,7 +15,8 @@
 // application object is made.
 void hold_startup_messages();
 
-// Ends the holding back. With the window built, what was held goes to Qt's own handler as it
-// would have; without it, the held messages are returned, a line each, to follow the error they
-// explain. Returns nothing when nothing was held back.
+// Ends the holding back, and with it the hub's own error for a fatal message. With the window
+// built, what was held goes to Qt's own handler as it would have; without it, the held messages
+// are returned, a line each, to follow the error they explain. Returns nothing when nothing was
+// held back.
 [[nodiscard]] std::string release_startup_messages(bool window_built);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -15,6 +16,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using namespace fixture;
@@ -102,6 +106,119 @@ void write_editor(const fs::path& path, bool executable = true) {
     if (executable)
         fs::permissions(path, fs::perms::owner_all);
 }
+
+// Runs the hub binary, or the stand-in for its start-up, to its end; false when it did not end.
+// It leaves no core file behind, since some tests expect it to abort.
+[[nodiscard]] bool run_to_end(QProcess& process, const QString& program,
+                              const QStringList& arguments, const QProcessEnvironment& environment,
+                              const QString& folder) {
+    process.setChildProcessModifier([] {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+    });
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    return process.waitForFinished(60000);
+}
+
+// How a process ended: "exit" and its code, "abort" (Qt's end on a fatal message) or "signal"
+// and its number.
+QString ending(const QProcess& process) {
+    if (process.exitStatus() == QProcess::NormalExit)
+        return "exit " + QString::number(process.exitCode());
+    if (process.exitCode() == SIGABRT)
+        return "abort";
+    return "signal " + QString::number(process.exitCode());
+}
+
+// The environment of the tests' own runs: Qt's messages in its default format, none fatal unless
+// the test says so.
+QProcessEnvironment message_environment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_MESSAGE_PATTERN", "QT_FATAL_WARNINGS", "QT_FATAL_CRITICALS",
+                             "QT_LOGGING_RULES", "QT_LOGGING_CONF"})
+        environment.remove(name);
+    return environment;
+}
+
+// For a child that would outlive a test ended by its watchdog: it ends with the test.
+void end_with_the_test() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+// A virtual X display of the test's own, for the hub binary on the platform its users have, and
+// xdotool to find its window and click it as a user does.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        xdotool_ = QStandardPaths::findExecutable("xdotool");
+        if (xvfb.isEmpty() || xdotool_.isEmpty())
+            return;
+        // Xvfb picks a display that is free and writes its number once it takes clients.
+        server_.setChildProcessModifier(end_with_the_test);
+        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24"});
+        QByteArray number;
+        while (!number.contains('\n') && server_.waitForReadyRead(60000))
+            number += server_.readAllStandardOutput();
+        if (number.contains('\n'))
+            name_ = ':' + QString::fromLatin1(number.trimmed());
+    }
+    ~VirtualDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(10000))
+            server_.kill();
+        server_.waitForFinished();
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    [[nodiscard]] bool started() const { return !name_.isEmpty(); }
+    [[nodiscard]] const QString& name() const { return name_; }
+
+    // Runs xdotool on the display; false when it failed.
+    [[nodiscard]] bool xdotool(const QStringList& arguments, QByteArray* output = nullptr) const {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", name_);
+        tool.setProcessEnvironment(environment);
+        tool.start(xdotool_, arguments);
+        if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
+            tool.exitCode() != 0)
+            return false;
+        if (output)
+            *output = tool.readAllStandardOutput();
+        return true;
+    }
+    // The hub's window once it is shown, else nothing.
+    [[nodiscard]] QString hub_window() const {
+        QByteArray found;
+        if (!xdotool({"search", "--onlyvisible", "--name", "^Tarvendale Hub$"}, &found))
+            return {};
+        return QString::fromLatin1(found.left(found.indexOf('\n')));
+    }
+    // A click at a place in the window, then what more it names (keys to type, say); false when
+    // xdotool failed.
+    [[nodiscard]] bool click(const QString& window, QPoint at, const QStringList& then = {}) const {
+        return xdotool(QStringList{"mousemove", "--window", window, QString::number(at.x()),
+                                   QString::number(at.y()), "click", "1"} +
+                       then);
+    }
+
+private:
+    QString xdotool_;
+    QProcess server_;
+    QString name_;
+};
+
+// Places in the hub's window at its preferred size, 1024 × 720: the sidebar entries, the foot
+// row's "+ Novo Projeto", and the new-project dialog's name field and "Criar".
+constexpr QPoint projects_entry{58, 106};
+constexpr QPoint about_entry{46, 194};
+constexpr QPoint new_project_button{612, 671};
+constexpr QPoint project_name_field{612, 356};
+constexpr QPoint create_button{710, 434};
 
 } // namespace
 
@@ -533,6 +650,9 @@ private slots:
             const QByteArray error = hub.readAllStandardError();
             QVERIFY2(error.startsWith("Error: "), error.constData());
             QVERIFY(error.endsWith('\n'));
+            // Each of Qt's complaints follows on a line of its own, with its category.
+            QVERIFY2(error.contains("\nqt.qpa.xcb: could not connect to display"),
+                     error.constData());
         }
         QVERIFY(QDir(dir.path()).isEmpty()); // and wrote nothing
     }
@@ -570,6 +690,193 @@ private slots:
         const QString expected = prefix + "QStandardPaths: error creating runtime directory '" +
                                  runtime + "' (No such file or directory)";
         QCOMPARE(QString::fromUtf8(error.left(error.indexOf('\n'))), expected);
+    }
+
+    // A launcher may start the hub with standard input, output or error closed. What the hub
+    // opens first, the display connection, must not take their place: a warning at start-up
+    // written into it keeps the window from ever showing, and the editor's error written there
+    // later freezes it. Each row has both, and every place closed.
+    void closed_standard_descriptors_take_nothing_data() {
+        QTest::addColumn<int>("closed"); // a bit for each of 0, 1 and 2
+        for (int closed = 1; closed < 8; ++closed) {
+            QByteArray name = "closed:";
+            for (int fd = 0; fd < 3; ++fd) {
+                if (closed & (1 << fd))
+                    name += ' ' + QByteArray::number(fd);
+            }
+            QTest::newRow(name.constData()) << closed;
+        }
+    }
+    void closed_standard_descriptors_take_nothing() {
+        QFETCH(int, closed);
+        const VirtualDisplay display;
+        if (!display.started())
+            QSKIP("needs Xvfb and xdotool");
+        QTemporaryDir dir;
+        const fs::path root(dir.path().toStdString());
+        fs::create_directory(root / "no-programs");
+        QProcessEnvironment environment = message_environment();
+        environment.insert("DISPLAY", display.name());
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        // Qt warns that it cannot make the runtime folder, and there is no editor to start.
+        environment.insert("XDG_RUNTIME_DIR", dir.filePath("missing/runtime"));
+        environment.insert("PATH", dir.filePath("no-programs"));
+        QProcess hub;
+        hub.setProcessEnvironment(environment);
+        hub.setWorkingDirectory(dir.path());
+        hub.setChildProcessModifier([closed] {
+            end_with_the_test();
+            for (int fd = 0; fd < 3; ++fd) {
+                if (closed & (1 << fd))
+                    ::close(fd);
+            }
+        });
+        hub.start(HUB_BINARY, {});
+        QVERIFY(hub.waitForStarted());
+        const auto running = [&hub] { return hub.state() == QProcess::Running; };
+        // Which of 0, 1 and 2 is a socket (the display connection), if any.
+        const auto lent = [&hub] {
+            std::string sockets;
+            for (int fd = 0; fd < 3; ++fd) {
+                const fs::path link =
+                    "/proc/" + std::to_string(hub.processId()) + "/fd/" + std::to_string(fd);
+                std::error_code error;
+                const std::string target = fs::read_symlink(link, error).native();
+                if (target.starts_with("socket:"))
+                    sockets += link.native() + " is " + target + "\n";
+            }
+            return sockets;
+        };
+        // A search may fail while windows come and go; it is simply made again.
+        QString window;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !running() || !lent().empty() || !(window = display.hub_window()).isEmpty();
+            },
+            60000));
+        QVERIFY2(running(), "the hub ended");
+        QVERIFY2(lent().empty(), lent().c_str());
+
+        // Each creation writes the project file, then says on standard error that the editor
+        // did not start.
+        const auto create = [&](const QString& name) {
+            const fs::path file = root / (name.toStdString() + ".tarv");
+            return display.click(window, new_project_button) &&
+                   display.click(window, project_name_field, {"type", name}) &&
+                   display.click(window, create_button) &&
+                   QTest::qWaitFor([&] { return !running() || fs::exists(file); }, 60000) &&
+                   fs::exists(file);
+        };
+        QVERIFY(create("Cena"));
+        QVERIFY(display.click(window, about_entry) && display.click(window, projects_entry));
+        // The dialog has closed and opens empty again: the window still answers.
+        QVERIFY(create("Dois"));
+        QVERIFY(running());
+        hub.kill();
+        hub.waitForFinished();
+    }
+
+    // Qt ends the process on a warning that QT_FATAL_WARNINGS makes fatal (the first, or the
+    // one its count reaches) once the message handler returns: held back, it would never be
+    // written, nor what was held before it.
+    void start_up_warnings_made_fatal_go_out_before_the_abort_data() {
+        QTest::addColumn<QString>("fatal_warnings");
+        QTest::addColumn<bool>("bad_logging_rule");
+        QTest::newRow("the first warning") << "1" << false;
+        QTest::newRow("the second warning, the first held") << "2" << true;
+    }
+    void start_up_warnings_made_fatal_go_out_before_the_abort() {
+        QFETCH(QString, fatal_warnings);
+        QFETCH(bool, bad_logging_rule);
+        QTemporaryDir dir;
+        // A runtime folder that others may enter, which Qt refuses with a warning.
+        const QString runtime = dir.filePath("runtime");
+        QVERIFY(QDir().mkdir(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ExeOwner | QFile::ReadGroup |
+                                                   QFile::ExeGroup));
+        QProcessEnvironment environment = message_environment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("QT_FATAL_WARNINGS", fatal_warnings);
+        QString expected;
+        if (bad_logging_rule) {
+            environment.insert("QT_LOGGING_RULES", "*.debug=maybe");
+            expected += "qt.core.logging: Ignoring malformed logging rule: '*.debug=maybe'\n";
+        }
+        expected += "QStandardPaths: wrong permissions on runtime directory " + runtime +
+                    ", 0750 instead of 0700\n";
+        QProcess hub;
+        QVERIFY(run_to_end(hub, HUB_BINARY, {}, environment, dir.path()));
+        QCOMPARE(ending(hub), QStringLiteral("abort"));
+        QCOMPARE(QString::fromUtf8(hub.readAllStandardError()), expected);
+    }
+
+    // While the window is being made a fatal message is the hub's error and exit code 1; once it
+    // stands, Qt's own abort. A warning or critical that Qt makes fatal goes out at once, after
+    // what was held, as Qt counts: QT_FATAL_WARNINGS counts warnings, QT_FATAL_CRITICALS
+    // criticals, a value that is no number counts as 1, 0 as never. The stand-in for the
+    // start-up sends the messages its arguments name (w, c, f), numbered in order.
+    void fatal_messages_while_starting_and_after_data() {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QStringList>("messages"); // those held, those once the window stands
+        QTest::addColumn<bool>("aborts");          // else the hub's error, exit code 1
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a fatal message while the window is made")
+            << QStringList{} << QStringList{"wf"} << false << "Error: fatal 2\nwarning 1\n";
+        QTest::newRow("a fatal message once it stands")
+            << QStringList{} << QStringList{"w", "f"} << true << "warning 1\nfatal 2\n";
+        QTest::newRow("the first warning made fatal")
+            << QStringList{"QT_FATAL_WARNINGS=1"} << QStringList{"cw"} << true
+            << "critical 1\nwarning 2\n";
+        QTest::newRow("the third warning made fatal, criticals not counted")
+            << QStringList{"QT_FATAL_WARNINGS=3"} << QStringList{"wcwcw"} << true
+            << "warning 1\ncritical 2\nwarning 3\ncritical 4\nwarning 5\n";
+        QTest::newRow("warnings made fatal, criticals still held")
+            << QStringList{"QT_FATAL_WARNINGS=1"} << QStringList{"cf"} << false
+            << "Error: fatal 2\ncritical 1\n";
+        QTest::newRow("the second critical made fatal")
+            << QStringList{"QT_FATAL_CRITICALS=2"} << QStringList{"cwc"} << true
+            << "critical 1\nwarning 2\ncritical 3\n";
+        QTest::newRow("a count that is no number")
+            << QStringList{"QT_FATAL_WARNINGS=yes"} << QStringList{"w"} << true << "warning 1\n";
+        QTest::newRow("a hexadecimal count")
+            << QStringList{"QT_FATAL_WARNINGS=0x2"} << QStringList{"ww"} << true
+            << "warning 1\nwarning 2\n";
+        QTest::newRow("a count of 0")
+            << QStringList{"QT_FATAL_WARNINGS=0", "QT_FATAL_CRITICALS=0"} << QStringList{"wcf"}
+            << false << "Error: fatal 3\nwarning 1\ncritical 2\n";
+    }
+    void fatal_messages_while_starting_and_after() {
+        QFETCH(QStringList, variables);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, aborts);
+        QFETCH(QString, written);
+        QProcessEnvironment environment = message_environment();
+        for (const QString& variable : variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        QProcess probe;
+        QVERIFY(run_to_end(probe, MESSAGES_PROBE, messages, environment, QDir::currentPath()));
+        QCOMPARE(ending(probe), aborts ? QStringLiteral("abort") : QStringLiteral("exit 1"));
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardError()), written);
+    }
+
+    // Graphics that cannot start leave a window that shows nothing: the hub's error, not Qt's
+    // abort.
+    void graphics_that_cannot_start_end_with_an_error() {
+        QTemporaryDir dir;
+        QProcessEnvironment environment = message_environment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QUICK_BACKEND", "no-such-backend");
+        QProcess hub;
+        QVERIFY(run_to_end(hub, HUB_BINARY, {}, environment, dir.path()));
+        QCOMPARE(ending(hub), QStringLiteral("exit 1"));
+        const QByteArray error = hub.readAllStandardError();
+        QVERIFY2(error.contains("\nError: Failed to initialize graphics backend"),
+                 error.constData());
+        QVERIFY(error.endsWith('\n'));
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     // Kept last: the workers of this test post into a window that is gone.
