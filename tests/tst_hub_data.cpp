@@ -154,17 +154,14 @@ struct UnusableFolders {
         QTest::newRow("below a regular file") << std::string("file.tarv/sub") << false;
         QTest::newRow("a link to nowhere") << std::string("dangling") << false;
         QTest::newRow("a link loop") << std::string("loop") << false;
-        QTest::newRow("no permission to enter") << std::string("locked") << true;
+        permission_row("no permission to enter", std::string("locked"), true);
     }
 };
 
-// A row that needs its permission bits to count runs again as the user nobody when this process
-// is root, whom they do not stop; true when it did, and the row is done here.
+// A row that needs its permission bits to count runs, when they do not stop this process (as
+// root), in a child that they do stop; true when it did, and the row is done here.
 [[nodiscard]] bool ran_elsewhere_for_permissions(bool needs_permissions) {
-    if (!needs_permissions || !permissions_are_ignored())
-        return false;
-    run_current_row_as_nobody();
-    return true;
+    return needs_permissions && ran_where_permission_bits_count();
 }
 
 constexpr qint64 t_2020_01_31_1000 = 1580464800;
@@ -574,7 +571,7 @@ private slots:
 
     void starts_nothing_when_the_file_cannot_be_written_data() {
         UnusableFolders::add_rows();
-        QTest::newRow("read-only folder") << std::string("read-only") << true;
+        permission_row("read-only folder", std::string("read-only"), true);
     }
     void starts_nothing_when_the_file_cannot_be_written() {
         QFETCH(std::string, folder);
