@@ -1,8 +1,10 @@
 // Start-up to the first frame, and the peak memory by then, for a projects folder holding
 // 0, 1,000, 10,000 and 100,000 project files, side by side in one run; beside them what the
 // folder costs anyway (a plain readdir + stat walk of it) and what a bare Qt Quick window of
-// the hub's size costs. Then, with 10,000 projects, a search keystroke, an install progress
-// step and deleting one project, each from the input to the next frame.
+// the hub's size costs. Then, in each folder, a search keystroke from the key to the next frame
+// and bursts of 20 keys typed 20 ms apart, from the last key to the frame that shows them all;
+// and with 10,000 projects an install progress step and deleting one project, each from the
+// input to the next frame.
 //
 // Each start-up is a fresh process (this program again, with --child FOLDER) doing what the
 // hub does at start-up in that folder: window, fonts, scan, first push, handlers, show. The
@@ -10,6 +12,7 @@
 // loading the program and its libraries counts as well. Runs of the folders interleave.
 //
 //   bench_startup [RUNS]     (default 7; offscreen unless QT_QPA_PLATFORM says otherwise)
+#include "bench_environment.h"
 #include "hub_app.h"
 
 #include <QCoreApplication>
@@ -150,29 +153,85 @@ void type_key(QQuickItem* field, int key, const QString& text) {
     }
 }
 
-// In the child: the shown hub in the folder, then RUNS of each interaction. One line on
-// stdout: "<keystroke ms> <progress step ms> <delete ms>", medians.
-int run_interact(const char* folder, int runs) {
-    if (chdir(folder) != 0)
-        return 2;
-    const StartedHub hub = start_hub();
-    if (!hub.window)
-        return 1;
-    QQuickWindow* window = hub.window->quick_window();
-    to_next_frame(window, [window] { window->show(); });
-    QQuickItem* field = item_named(window->contentItem(), QStringLiteral("SearchField"));
-    if (!field)
-        return 3;
+// The shown hub in the folder, as at start-up, and its search field; null when either failed.
+struct ShownHub {
+    StartedHub hub;
+    QQuickWindow* window = nullptr;
+    QQuickItem* field = nullptr;
+};
 
-    std::vector<double> keystrokes, steps, deletes;
+ShownHub show_hub(const char* folder) {
+    if (chdir(folder) != 0)
+        return {};
+    ShownHub shown{start_hub()};
+    if (!shown.hub.window)
+        return {};
+    shown.window = shown.hub.window->quick_window();
+    QQuickWindow* window = shown.window;
+    to_next_frame(window, [window] { window->show(); });
+    shown.field = item_named(window->contentItem(), QStringLiteral("SearchField"));
+    return shown;
+}
+
+// Keys typed `apart` milliseconds apart, as a user types them: each is due at its time whatever
+// the hub is doing, and one the hub is too busy to take waits for it, as in the platform's
+// queue. The time from the moment the last key was typed to the frame that shows the field with
+// every key in it, in milliseconds.
+double type_burst(QQuickWindow* window, QQuickItem* field, int keys, int apart) {
+    field->setProperty("text", QString());
+    settle(100);
+    QString typed;
+    for (int i = 0; i < keys; ++i)
+        typed += QChar(u'a' + i % 26);
+    QEventLoop loop;
+    const auto start = Clock::now();
+    for (int i = 0; i < keys; ++i)
+        QTimer::singleShot(i * apart, Qt::PreciseTimer, field, [field, letter = typed.at(i)] {
+            type_key(field, Qt::Key_A + (letter.unicode() - u'a'), QString(letter));
+        });
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (field->property("text").toString() == typed)
+            loop.quit();
+    });
+    loop.exec();
+    QObject::disconnect(connection);
+    return milliseconds_since(start) - (keys - 1) * apart;
+}
+
+// In the child: the shown hub in the folder, then RUNS keystrokes and BURSTS bursts of 20 keys
+// typed 20 ms apart. One line on stdout: "<keystroke ms> <burst ms>", medians.
+int run_typing(const char* folder, int runs, int bursts) {
+    const ShownHub shown = show_hub(folder);
+    if (!shown.field)
+        return 3;
+    std::vector<double> keystrokes, typed;
+    for (int run = 0; run < runs; ++run) {
+        keystrokes.push_back(to_next_frame(shown.window, [&] {
+            if (run % 2 == 0)
+                type_key(shown.field, Qt::Key_9, QStringLiteral("9"));
+            else
+                type_key(shown.field, Qt::Key_Backspace, QString());
+        }));
+    }
+    for (int burst = 0; burst < bursts; ++burst)
+        typed.push_back(type_burst(shown.window, shown.field, 20, 20));
+    std::printf("%f %f\n", median(keystrokes), median(typed));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// In the child: the shown hub in the folder, then RUNS of an install progress step and of a
+// delete. One line on stdout: "<progress step ms> <delete ms>", medians.
+int run_interact(const char* folder, int runs) {
+    const ShownHub shown = show_hub(folder);
+    if (!shown.field)
+        return 3;
+    const StartedHub& hub = shown.hub;
+    QQuickWindow* window = shown.window;
+
+    std::vector<double> steps, deletes;
     const std::string version = "12.4";
     for (int run = 0; run < runs; ++run) {
-        keystrokes.push_back(to_next_frame(window, [&] {
-            if (run % 2 == 0)
-                type_key(field, Qt::Key_9, QStringLiteral("9"));
-            else
-                type_key(field, Qt::Key_Backspace, QString());
-        }));
         steps.push_back(to_next_frame(window, [&] {
             {
                 const std::lock_guard lock(hub.state->mutex);
@@ -190,7 +249,7 @@ int run_interact(const char* folder, int runs) {
         // Two deletes closer than a double-click would be one double-click.
         settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     }
-    std::printf("%f %f %f\n", median(keystrokes), median(steps), median(deletes));
+    std::printf("%f %f\n", median(steps), median(deletes));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -250,20 +309,24 @@ struct Size {
     int projects;
     fs::path folder;
     std::vector<double> times, memory, walks;
+    double keystroke = 0, burst = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const BenchEnvironment environment;
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
         return run_child(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "--bare") == 0)
         return run_bare(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--interact") == 0)
         return run_interact(argv[2], std::max(1, std::atoi(argv[3])));
+    if (argc == 5 && std::strcmp(argv[1], "--typing") == 0)
+        return run_typing(argv[2], std::max(1, std::atoi(argv[3])),
+                          std::max(1, std::atoi(argv[4])));
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string self = fs::canonical("/proc/self/exe").string();
 
     const fs::path root = fs::temp_directory_path() / ("bench_startup." + std::to_string(getpid()));
@@ -304,10 +367,21 @@ int main(int argc, char** argv) {
         bare_memory.push_back(std::strtod(line.c_str(), nullptr) / 1024.0);
     }
 
+    const int keystrokes = 2 * runs + 1;
+    for (Size& size : sizes) {
+        double milliseconds = 0;
+        std::string line;
+        if (!run_self(self,
+                      {"--typing", size.folder.string(), std::to_string(keystrokes),
+                       std::to_string(runs)},
+                      milliseconds, line))
+            return fail("the typing did not run in " + size.folder.string());
+        std::sscanf(line.c_str(), "%lf %lf", &size.keystroke, &size.burst);
+    }
     double interact_ms = 0;
     std::string interactions;
     const Size& ten_thousand = sizes[2];
-    if (!run_self(self, {"--interact", ten_thousand.folder.string(), std::to_string(2 * runs + 1)},
+    if (!run_self(self, {"--interact", ten_thousand.folder.string(), std::to_string(keystrokes)},
                   interact_ms, interactions))
         return fail("the interactions did not run");
     fs::remove_all(root);
@@ -336,10 +410,16 @@ int main(int argc, char** argv) {
                 "%.2f memory\n",
                 width, height, median(bare_times), median(bare_memory),
                 base_time / median(bare_times), base_memory / median(bare_memory));
-    double keystroke = 0, step = 0, deletion = 0;
-    std::sscanf(interactions.c_str(), "%lf %lf %lf", &keystroke, &step, &deletion);
-    std::printf("10000 projects, input to next frame, median of %d: keystroke %.2f ms, "
-                "progress step %.2f ms, delete %.2f ms\n",
-                2 * runs + 1, keystroke, step, deletion);
+    std::printf("typing, median of %d keystrokes from the key to the next frame, and of %d bursts "
+                "of 20 keys typed 20 ms apart from the last key to the frame showing all 20\n",
+                keystrokes, runs);
+    std::printf("%9s %12s %9s\n", "projects", "keystroke ms", "burst ms");
+    for (const Size& size : sizes)
+        std::printf("%9d %12.2f %9.1f\n", size.projects, size.keystroke, size.burst);
+    double step = 0, deletion = 0;
+    std::sscanf(interactions.c_str(), "%lf %lf", &step, &deletion);
+    std::printf("10000 projects, input to next frame, median of %d: progress step %.2f ms, "
+                "delete %.2f ms\n",
+                keystrokes, step, deletion);
     return 0;
 }

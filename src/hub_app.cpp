@@ -144,7 +144,7 @@ void register_fonts(const std::filesystem::path& folder) {
 }
 
 void apply_to_ui(HubWindow& window, const HubData& data) {
-    window.set_project_model(build_project_model(data));
+    window.set_project_model(project_rows(data));
     window.set_version_model(build_version_model(data));
     window.set_current_version(std::string(CURRENT_VERSION));
     window.set_projects_folder(data.projects_folder);
@@ -179,13 +179,15 @@ void on_refresh_projects(const HandlerContext& c) {
     change_and_push(c.window, c.state, [](HubData& data) { scan_projects(data); });
 }
 
-// The text filters nothing; the whole list is pushed again.
+// The text filters nothing; the whole list is pushed again. Nothing has scanned the folder since
+// the last push, so these are the very rows the window shows, and the push costs nothing,
+// however many projects there are.
 void on_search_changed(const HandlerContext& c, const std::string& text) {
-    std::vector<ProjectRow> rows;
+    ProjectRows rows;
     {
         const std::lock_guard lock(c.state->mutex);
         c.state->data.search_text = text;
-        rows = build_project_model(c.state->data);
+        rows = project_rows(c.state->data);
     }
     if (const auto hub = c.window.upgrade())
         hub->set_project_model(std::move(rows));

@@ -240,6 +240,7 @@ std::string joined(const std::string& folder, std::string_view name) {
 
 void scan_projects(HubData& data) {
     data.projects.clear();
+    ++data.projects_generation;
     std::vector<ProjectEntry> found;
     for_each_project(data.projects_folder, [&](std::string_view file_name,
                                                const std::optional<Metadata>& meta) {
@@ -621,6 +622,13 @@ std::vector<ProjectRow> build_project_model(const HubData& data) {
     for (const ProjectEntry& entry : data.projects)
         rows.push_back(to_project_row(entry));
     return rows;
+}
+
+ProjectRows project_rows(const HubData& data) {
+    HubData::BuiltProjectRows& built = data.built_project_rows;
+    if (!built.rows || built.generation != data.projects_generation)
+        built = {data.projects_generation, build_project_model(data)};
+    return *built.rows;
 }
 
 std::vector<VersionRow> build_version_model(const HubData& data) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,8 +36,46 @@ struct ProjectEntry {
     bool operator==(const ProjectEntry&) const = default;
 };
 
+// The data of one project card.
+struct ProjectRow {
+    std::string path;
+    std::string modified_text;
+    std::string display_name;
+    std::string size_text;
+    bool operator==(const ProjectRow&) const = default;
+};
+
+// A list of rows built once and never changed after, shared by whoever holds it: two holders
+// can tell in O(1), by identity, that they hold the same rows, without comparing them. A list of
+// rows converts to it, so a plain list can be handed wherever shared rows are taken.
+template <typename Row> class SharedRows {
+public:
+    SharedRows() = default;
+    SharedRows(std::vector<Row> rows)
+        : rows_(std::make_shared<const std::vector<Row>>(std::move(rows))) {}
+    SharedRows(std::initializer_list<Row> rows) : SharedRows(std::vector<Row>(rows)) {}
+
+    [[nodiscard]] const std::vector<Row>& get() const { return rows_ ? *rows_ : empty(); }
+    // True for the very same rows; two lists that only hold equal rows are not the same.
+    [[nodiscard]] bool same_as(const SharedRows& other) const { return rows_ == other.rows_; }
+
+private:
+    static const std::vector<Row>& empty() {
+        static const std::vector<Row> none;
+        return none;
+    }
+
+    std::shared_ptr<const std::vector<Row>> rows_;
+};
+
+using ProjectRows = SharedRows<ProjectRow>;
+
 struct HubData {
     std::vector<ProjectEntry> projects;
+    // Taken anew with every change of projects (each scan takes the next), so that the rows
+    // built from projects can stand for them until the next change. Whatever writes projects
+    // other than scan_projects takes the next generation too.
+    std::uint64_t projects_generation = 0;
     std::vector<std::string> installed_versions{std::string(CURRENT_VERSION)};
     std::string search_text;
     std::string new_project_name;
@@ -46,6 +85,14 @@ struct HubData {
     std::map<std::string, float> install_progress;
     std::map<std::string, std::string> download_sizes;
     bool new_project_dialog_open = false;
+
+    // The project rows last built for a push and the generation of projects they show; not
+    // state, only what the next push with the same generation hands over again.
+    struct BuiltProjectRows {
+        std::uint64_t generation = 0;
+        std::optional<ProjectRows> rows;
+    };
+    mutable BuiltProjectRows built_project_rows;
 
     // Builds the defaults and scans the working directory once.
     HubData();
@@ -140,15 +187,7 @@ void mark_installed(HubData& data, const std::string& version);
 void uninstall_version(HubData& data, const std::string& version);
 [[nodiscard]] bool has_uninstalled_versions(const HubData& data);
 
-// The rows the window shows.
-struct ProjectRow {
-    std::string path;
-    std::string modified_text;
-    std::string display_name;
-    std::string size_text;
-    bool operator==(const ProjectRow&) const = default;
-};
-
+// The data of one editor version, for the version cards and the about page's history.
 struct VersionRow {
     std::string version;
     std::string title;
@@ -166,6 +205,9 @@ struct VersionRow {
 [[nodiscard]] ProjectRow to_project_row(const ProjectEntry& entry);
 [[nodiscard]] VersionRow to_version_row(const VersionInfo& info, const HubData& data);
 [[nodiscard]] std::vector<ProjectRow> build_project_model(const HubData& data);
+// The rows of projects for a push: build_project_model's, built once per generation of projects
+// and then handed over again, the same shared rows, while the generation holds.
+[[nodiscard]] ProjectRows project_rows(const HubData& data);
 [[nodiscard]] std::vector<VersionRow> build_version_model(const HubData& data);
 
 // "15%": the progress times 100 in single precision, rounded half to even.

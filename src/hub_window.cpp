@@ -369,7 +369,7 @@ PostToUi HubWindow::poster() const {
 void HubWindow::set_current_page(int page) {
     write(root_, Property::current_page, page);
 }
-void HubWindow::set_project_model(std::vector<ProjectRow> rows) {
+void HubWindow::set_project_model(ProjectRows rows) {
     project_model_->set_rows(std::move(rows));
 }
 void HubWindow::set_version_model(std::vector<VersionRow> rows) {

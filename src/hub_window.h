@@ -32,7 +32,8 @@ public:
     HubWindow& operator=(const HubWindow&) = delete;
 
     void set_current_page(int page);
-    void set_project_model(std::vector<ProjectRow> rows);
+    // Handed the rows it shows already, it does nothing at all.
+    void set_project_model(ProjectRows rows);
     void set_version_model(std::vector<VersionRow> rows);
     void set_current_version(const std::string& version);
     void set_projects_folder(const std::string& folder);

@@ -1,7 +1,7 @@
-// The window's two list models. A push replaces the rows a model holds: equal rows change
-// nothing, a changed row notifies only itself, rows added or dropped in one place are inserted
-// or removed there, and any other change of count inserts or removes rows at the end, so
-// delegates, hover and scroll positions survive every push.
+// The window's two list models. A push replaces the rows a model holds: the same rows again cost
+// nothing, equal rows change nothing, a changed row notifies only itself, rows added or dropped in
+// one place are inserted or removed there, and any other change of count inserts or removes rows
+// at the end, so delegates, hover and scroll positions survive every push.
 #pragma once
 
 #include "hub_data.h"
@@ -40,13 +40,17 @@ template <typename Row> struct RowRole {
 
 // The first role names a row: two rows with the same first role are the same row, perhaps
 // with other texts.
+//
+// The model holds the shared rows it was handed, never a copy. Handed the very rows it holds, it
+// knows at once that nothing changed; handed others, it walks from its rows to them one step at a
+// time, and while it does, each step shows the new rows up to a point and the old ones after it.
 template <typename Row> class RowListModel : public RowModelBase {
 public:
     RowListModel(std::vector<RowRole<Row>> roles, QObject* parent)
         : RowModelBase(parent), roles_(std::move(roles)) {}
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+        return parent.isValid() ? 0 : static_cast<int>(shown_count());
     }
 
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
@@ -55,7 +59,7 @@ public:
             column >= static_cast<int>(roles_.size()))
             return {};
         return roles_[static_cast<std::size_t>(column)].value(
-            rows_[static_cast<std::size_t>(index.row())]);
+            shown_row(static_cast<std::size_t>(index.row())));
     }
 
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override {
@@ -65,43 +69,52 @@ public:
         return names;
     }
 
-    [[nodiscard]] const std::vector<Row>& rows() const { return rows_; }
+    // The rows the last push ended with.
+    [[nodiscard]] const std::vector<Row>& rows() const { return rows_.get(); }
 
-    void set_rows(std::vector<Row> rows) {
-        const std::size_t old_count = rows_.size();
-        const std::size_t new_count = rows.size();
+    void set_rows(SharedRows<Row> rows) {
+        if (rows.same_as(rows_))
+            return;
+        next_ = std::move(rows);
+        const std::vector<Row>& old_rows = rows_.get();
+        const std::vector<Row>& new_rows = next_.get();
+        const std::size_t old_count = old_rows.size();
+        const std::size_t new_count = new_rows.size();
         const std::size_t common = std::min(old_count, new_count);
         std::size_t prefix = 0;
-        while (prefix < common && same_row(rows_[prefix], rows[prefix]))
+        while (prefix < common && same_row(old_rows[prefix], new_rows[prefix]))
             ++prefix;
         std::size_t suffix = 0;
         while (suffix < common - prefix &&
-               same_row(rows_[old_count - 1 - suffix], rows[new_count - 1 - suffix]))
+               same_row(old_rows[old_count - 1 - suffix], new_rows[new_count - 1 - suffix]))
             ++suffix;
 
         if (prefix + suffix == common && old_count != new_count) {
             // One run of rows added or dropped between rows that stay: only that run moves.
             const std::size_t at = prefix;
             for (std::size_t i = 0; i < at; ++i)
-                replace(i, std::move(rows[i]));
+                replace(i);
             if (new_count > old_count)
-                insert(at, rows, at, new_count - old_count);
+                insert(new_count - old_count);
             else
-                remove(at, old_count - new_count);
+                remove(old_count - new_count);
             for (std::size_t i = new_count - suffix; i < new_count; ++i)
-                replace(i, std::move(rows[i]));
+                replace(i);
             emit countChanged();
         } else {
             for (std::size_t i = 0; i < common; ++i)
-                replace(i, std::move(rows[i]));
+                replace(i);
             if (new_count > old_count) {
-                insert(old_count, rows, old_count, new_count - old_count);
+                insert(new_count - old_count);
                 emit countChanged();
             } else if (new_count < old_count) {
-                remove(new_count, old_count - new_count);
+                remove(old_count - new_count);
                 emit countChanged();
             }
         }
+        rows_ = std::move(next_);
+        next_ = {};
+        new_shown_ = old_from_ = 0;
         rows_settled();
     }
 
@@ -113,50 +126,64 @@ protected:
     virtual void rows_settled() {}
 
 private:
+    // What the views see: the first new_shown_ rows of next_, then the rows of rows_ from
+    // old_from_ on. Outside a push both are 0, and that is rows_.
+    [[nodiscard]] std::size_t shown_count() const {
+        return new_shown_ + rows_.get().size() - old_from_;
+    }
+    [[nodiscard]] const Row& shown_row(std::size_t i) const {
+        return i < new_shown_ ? next_.get()[i] : rows_.get()[i - new_shown_ + old_from_];
+    }
+
     [[nodiscard]] bool same_row(const Row& a, const Row& b) const {
         return a == b || roles_.front().value(a) == roles_.front().value(b);
     }
 
-    void replace(std::size_t i, Row row) {
-        if (rows_[i] == row)
+    // Shows the new row i in the place of the old row there.
+    void replace(std::size_t i) {
+        Q_ASSERT(i == new_shown_);
+        const Row& old_row = shown_row(i);
+        const Row& new_row = next_.get()[i];
+        ++new_shown_;
+        ++old_from_;
+        if (old_row == new_row)
             return;
         QList<int> changed;
         for (std::size_t r = 0; r < roles_.size(); ++r)
-            if (roles_[r].value(rows_[i]) != roles_[r].value(row))
+            if (roles_[r].value(old_row) != roles_[r].value(new_row))
                 changed.append(Qt::UserRole + static_cast<int>(r));
-        row_left(rows_[i]);
-        row_entered(row);
-        rows_[i] = std::move(row);
+        row_left(old_row);
+        row_entered(new_row);
         const QModelIndex at = index(static_cast<int>(i));
         emit dataChanged(at, at, changed);
     }
 
-    void insert(std::size_t at, std::vector<Row>& from, std::size_t first, std::size_t count) {
+    // Shows the next count new rows, inserted before the old rows not yet shown.
+    void insert(std::size_t count) {
+        const std::size_t at = new_shown_;
         beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + count) - 1);
-        const auto begin = from.begin() + static_cast<std::ptrdiff_t>(first);
-        const auto end = begin + static_cast<std::ptrdiff_t>(count);
-        for (auto it = begin; it != end; ++it)
-            row_entered(*it);
-        if (rows_.empty() && first == 0 && count == from.size())
-            rows_ = std::move(from); // the first push of a large folder holds one array, not two
-        else
-            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
-                         std::make_move_iterator(begin), std::make_move_iterator(end));
+        for (std::size_t i = at; i < at + count; ++i)
+            row_entered(next_.get()[i]);
+        new_shown_ += count;
         endInsertRows();
     }
 
-    void remove(std::size_t at, std::size_t count) {
+    // Drops the next count old rows.
+    void remove(std::size_t count) {
+        const std::size_t at = new_shown_;
         beginRemoveRows({}, static_cast<int>(at), static_cast<int>(at + count) - 1);
-        const auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(at);
-        const auto end = begin + static_cast<std::ptrdiff_t>(count);
-        for (auto it = begin; it != end; ++it)
-            row_left(*it);
-        rows_.erase(begin, end);
+        for (std::size_t i = old_from_; i < old_from_ + count; ++i)
+            row_left(rows_.get()[i]);
+        old_from_ += count;
         endRemoveRows();
     }
 
     std::vector<RowRole<Row>> roles_;
-    std::vector<Row> rows_;
+    SharedRows<Row> rows_;
+    // During a push: the rows handed over, and how far the views have been brought to them.
+    SharedRows<Row> next_;
+    std::size_t new_shown_ = 0;
+    std::size_t old_from_ = 0;
 };
 
 // The project rows, and the width of the widest text a card never cuts (its modified and size

@@ -267,12 +267,68 @@ private slots:
         QAbstractItemModel* model = hub.model("projectModel");
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy layout(model, &QAbstractItemModel::layoutChanged);
         hub.raise("searchChanged", QStringLiteral("b"));
         QCOMPARE(hub.column("projectModel", "displayName"), (QStringList{"b", "a", "old"}));
         QCOMPARE(changed.size() + removed.size(), 0);
+        QCOMPARE(inserted.size() + reset.size() + layout.size(), 0);
         QVERIFY(!hub.pushed());
         const std::lock_guard lock(hub.state->mutex);
         QCOMPARE(hub.state->data.search_text, std::string("b"));
+    }
+
+    // A keystroke hands the window the rows it pushed last; whatever reads the folder again
+    // after keystrokes still shows what it found, and the keystrokes after it keep that.
+    void keystrokes_keep_what_the_folder_shows_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("a_size");
+        QTest::newRow("a new file, refreshed")
+            << "new file" << QStringList{"c", "b", "a", "old"} << "2 B";
+        QTest::newRow("a file grown, refreshed")
+            << "grown" << QStringList{"b", "a", "old"} << "2.0 KB";
+        QTest::newRow("a project deleted") << "delete" << QStringList{"b", "old"} << QString();
+        QTest::newRow("a project created, the editor does not start")
+            << "create" << QStringList{"Cena", "b", "a", "old"} << "2 B";
+        QTest::newRow("another folder chosen") << "folder" << QStringList{"elsewhere"} << QString();
+    }
+    void keystrokes_keep_what_the_folder_shows() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, names);
+        QFETCH(QString, a_size);
+        Hub hub(two_projects);
+        QTemporaryDir other;
+        write_file(fs::path(other.path().toStdString()) / "elsewhere.tarv", "");
+        for (const QString& typed : {"x", "xy", "x"})
+            hub.raise("searchChanged", typed);
+        QCOMPARE(hub.column("projectModel", "displayName"), (QStringList{"b", "a", "old"}));
+
+        if (change == "new file" || change == "grown") {
+            if (change == "new file")
+                write_file(hub.root / "c.tarv", "");
+            else
+                write_file(hub.root / "a.tarv", std::string(2048, 'a'));
+            set_write_time(hub.root / "a.tarv", t_2020);
+            hub.raise("refreshProjects");
+        } else if (change == "delete") {
+            hub.raise("deleteProject", QStringLiteral("./a.tarv"));
+        } else if (change == "create") {
+            hub.editor_starts = false;
+            hub.raise("createProject", QStringLiteral("Cena"));
+        } else {
+            hub.folder_choices.push_back(other.path().toStdString());
+            hub.raise("chooseProjectsFolder");
+        }
+
+        for (const QString& typed : {"", "z"}) {
+            QCOMPARE(hub.column("projectModel", "displayName"), names);
+            if (!a_size.isEmpty())
+                QCOMPARE(hub.column("projectModel", "sizeText").at(names.indexOf("a")), a_size);
+            hub.raise("searchChanged", typed);
+        }
+        QCOMPARE(hub.column("projectModel", "displayName"), names);
     }
 
     void refresh_rescans() {

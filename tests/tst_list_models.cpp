@@ -26,6 +26,29 @@ std::vector<ProjectRow> rows_of(const QString& letters) {
     return rows;
 }
 
+// A row that counts how often rows are compared, to see what a push looks at.
+struct CountedRow {
+    std::string name;
+    std::string text;
+    inline static int comparisons = 0;
+    bool operator==(const CountedRow& other) const {
+        ++comparisons;
+        return name == other.name && text == other.text;
+    }
+};
+
+std::vector<RowRole<CountedRow>> counted_roles() {
+    return {{"name", [](const CountedRow& r) { return QVariant(QString::fromStdString(r.name)); }},
+            {"text", [](const CountedRow& r) { return QVariant(QString::fromStdString(r.text)); }}};
+}
+
+std::vector<CountedRow> counted_rows(int count) {
+    std::vector<CountedRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({"row " + std::to_string(i), "text"});
+    return rows;
+}
+
 // What a push told the views, one entry a signal: "+first-last", "-first-last", "~row".
 struct Notices {
     explicit Notices(QAbstractItemModel* model) {
@@ -159,6 +182,42 @@ private slots:
                      QString::fromStdString(rows_of(after)[std::size_t(row)].size_text));
     }
 
+    // Handed the rows it holds, a model knows them without looking at one, however many; handed
+    // other rows, even equal ones, it compares them. Either way the views hear only of changes.
+    void the_same_rows_again_are_not_compared_data() {
+        QTest::addColumn<QString>("handed");
+        QTest::addColumn<bool>("compared");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("the same rows") << "same" << false << QStringList{};
+        QTest::newRow("equal rows") << "equal" << true << QStringList{};
+        QTest::newRow("one row changed") << "changed" << true << QStringList{"~500"};
+    }
+    void the_same_rows_again_are_not_compared() {
+        QFETCH(QString, handed);
+        QFETCH(bool, compared);
+        QFETCH(QStringList, notices);
+        RowListModel<CountedRow> model(counted_roles(), nullptr);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const SharedRows<CountedRow> shown(counted_rows(1000));
+        model.set_rows(shown);
+        SharedRows<CountedRow> next = shown;
+        if (handed != "same") {
+            std::vector<CountedRow> rows = shown.get();
+            if (handed == "changed")
+                rows[500].text = "other text";
+            next = std::move(rows);
+        }
+        Notices seen(&model);
+        QSignalSpy count(&model, &RowModelBase::countChanged);
+        CountedRow::comparisons = 0;
+        model.set_rows(next);
+        QCOMPARE(CountedRow::comparisons > 0, compared);
+        QCOMPARE(seen.log, notices);
+        QCOMPARE(count.size(), 0);
+        QCOMPARE(model.rows(), next.get());
+    }
+
     // The model's width is what the card's own never-cut texts ask for, rounded up the same way.
     void widest_caption_matches_the_card_data() {
         QTest::addColumn<QString>("modified");
@@ -269,6 +328,35 @@ private slots:
         QCOMPARE(model->widest_caption_width(), widest_of(narrow_card.get()));
         model->set_rows({});
         QCOMPARE(model->widest_caption_width(), 0);
+    }
+
+    // The list hands the model its font again whenever the binding is evaluated anew: the font the
+    // model measures in already changes nothing and says nothing; another one is measured in and
+    // announced, once.
+    void the_same_caption_font_again_changes_nothing() {
+        const auto model = new_model();
+        model->set_rows({{"./a.tarv", "14/11/2023 22:13", "a", "412 B"},
+                         {"./b.tarv", std::string(60, 'M'), "b", "1 B"}});
+        const QFont font = caption_font();
+        QVERIFY(model->setProperty("captionFont", font));
+        const int width = model->widest_caption_width();
+        QVERIFY(width > 0);
+        QSignalSpy font_changed(model.get(), SIGNAL(captionFontChanged()));
+        QSignalSpy width_changed(model.get(), SIGNAL(widestCaptionWidthChanged()));
+
+        QVERIFY(model->setProperty("captionFont", QFont(font)));
+        QCOMPARE(font_changed.size(), 0);
+        QCOMPARE(width_changed.size(), 0);
+        QCOMPARE(model->widest_caption_width(), width);
+
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() * 2);
+        for (int handed = 0; handed < 2; ++handed)
+            QVERIFY(model->setProperty("captionFont", larger));
+        QCOMPARE(font_changed.size(), 1);
+        QCOMPARE(width_changed.size(), 1);
+        QVERIFY(model->widest_caption_width() > width);
+        QCOMPARE(model->property("captionFont").value<QFont>(), larger);
     }
 
     // The project list hands the model the font its cards draw the captions in, so the model
