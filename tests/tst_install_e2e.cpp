@@ -237,32 +237,72 @@ private slots:
     void a_double_click_on_desinstalar_does_not_install_again() {
         QFETCH(int, gap);
         QFETCH(QString, action);
-        QQuickItem* card = card_of(QStringLiteral("12.5"));
-        QVERIFY(card);
-        QQuickItem* button = item_named(card, QStringLiteral("UninstallButton"));
-        QVERIFY(button);
+        QPointF point;
+        QQuickItem* card = current_card_and_its_uninstall(point);
+        QVERIFY2(card, "the current version's card with its Desinstalar");
         QQuickWindow* w = window_->quick_window();
-        const QPointF point =
-            button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QVERIFY(QRectF(0, 0, w->width(), w->height()).contains(point));
-        const QPointF global = w->mapToGlobal(point);
 
-        // Each event carries its own time, as the platform sends them, so the gap is exact
-        // however long the test takes; the times stay later than any the test library sent.
-        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        user_clicks::click_through(w, {point, point}, gap);
         QVERIFY(QQuickTest::qWaitForPolish(w));
-        int time = QTest::lastMouseTimestamp + 10 * interval;
-        for (int click = 0; click < 2; ++click, time += gap) {
-            qt_handleMouseEvent(w, point, global, Qt::LeftButton, Qt::LeftButton,
-                                QEvent::MouseButtonPress, {}, time);
-            qt_handleMouseEvent(w, point, global, Qt::NoButton, Qt::LeftButton,
-                                QEvent::MouseButtonRelease, {}, time);
-            QCoreApplication::processEvents();
-            // The window lays out the new button before the next click, as it does long
-            // before a user's second click.
-            QVERIFY(QQuickTest::qWaitForPolish(w));
-        }
-        QTest::lastMouseTimestamp = time + 10 * interval;
+
+        QCOMPARE(view_of(card).action, action);
+        const std::lock_guard lock(state_->mutex);
+        QCOMPARE(state_->data.install_states.count("12.5"),
+                 std::size_t(action == "InstallProgress"));
+    }
+
+    void a_press_made_while_an_uninstall_runs_installs_nothing_data() {
+        // Done at the place of "Desinstalar" after the click on it that starts the uninstall.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("action"); // what the card shows afterwards
+        QTest::newRow("Desinstalar again while the uninstall runs")
+            << QStringList{"during: click"} << QStringLiteral("InstallButton");
+        QTest::newRow("pressed while the uninstall runs, released once it shows")
+            << QStringList{"during: press", "after: release"} << QStringLiteral("InstallButton");
+        QTest::newRow("Instalar once the uninstall shows")
+            << QStringList{"after: click"} << QStringLiteral("InstallProgress");
+    }
+
+    // An uninstall that holds the event loop leaves the presses made meanwhile to be delivered
+    // once it returns, when "Instalar" already lies where "Desinstalar" was: they install
+    // nothing, however long after the first click they came. Once the window shows "Instalar",
+    // a click on it installs.
+    void a_press_made_while_an_uninstall_runs_installs_nothing() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, action);
+        QPointF point;
+        QQuickItem* card = current_card_and_its_uninstall(point);
+        QVERIFY2(card, "the current version's card with its Desinstalar");
+        QQuickWindow* w = window_->quick_window();
+
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const int first = QTest::lastMouseTimestamp + 10 * interval;
+        int during = first + 700;
+        int after = first + 2000;
+        user_clicks::HeldInput held;
+        // The push of the uninstall's result is under way: the handler has not returned.
+        bool uninstall_ran = false;
+        QObject hook;
+        connect(&window_->version_model(), &QAbstractItemModel::dataChanged, &hook, [&] {
+            if (std::exchange(uninstall_ran, true))
+                return;
+            for (const QString& text : steps)
+                if (const user_clicks::LateStep step = user_clicks::late_step(text); step.during)
+                    held.add(step.act, point, during += 10);
+        });
+
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        QVERIFY(user_clicks::wait_for_frame(w));
+        user_clicks::button_at(w, QStringLiteral("click"), point, first);
+        QVERIFY(uninstall_ran);
+        held.deliver(w);
+        QVERIFY(user_clicks::wait_for_frame(w));
+        for (const QString& text : steps)
+            if (const user_clicks::LateStep step = user_clicks::late_step(text); !step.during)
+                user_clicks::button_at(w, step.act, point, after += 10);
+        QTest::lastMouseTimestamp = after + 10 * interval;
+        QVERIFY(QQuickTest::qWaitForPolish(w));
 
         QCOMPARE(view_of(card).action, action);
         const std::lock_guard lock(state_->mutex);
@@ -272,6 +312,17 @@ private slots:
 
 private:
     QQuickItem* root() const { return window_->quick_window()->contentItem(); }
+
+    // The current version's card, with the centre of its "Desinstalar" in the window; null
+    // when either is missing.
+    QQuickItem* current_card_and_its_uninstall(QPointF& point) const {
+        QQuickItem* card = card_of(QStringLiteral("12.5"));
+        QQuickItem* button = item_named(card, QStringLiteral("UninstallButton"));
+        if (!button)
+            return nullptr;
+        point = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        return card;
+    }
 
     QQuickItem* nav_entry(const QString& label) const {
         for (QQuickItem* item : items_named(root(), QStringLiteral("NavItem")))

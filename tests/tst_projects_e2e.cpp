@@ -9,8 +9,11 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStyleHints>
 #include <QtQuickTest>
 #include <QtTest>
@@ -89,29 +92,8 @@ class TestProjectsEndToEnd : public QObject {
         return names;
     }
 
-    // Clicks at points of the window in turn, with presses the given times apart, the way the
-    // platform delivers them: each event carries its own time, so a gap below the double-click
-    // interval makes a double-click however long the test itself takes. Between clicks the
-    // window lays out what the previous click changed, as it does long before a user's next
-    // click.
-    void click_through(const QList<QPoint>& points, int gap) {
-        // Later than any click the test library has sent, so the times only ever grow.
-        int time = QTest::lastMouseTimestamp + 10 * interval();
-        for (const QPoint& point : points) {
-            const QPointF global = window()->mapToGlobal(QPointF(point));
-            QVERIFY(QQuickTest::qWaitForPolish(window()));
-            qt_handleMouseEvent(window(), point, global, Qt::LeftButton, Qt::LeftButton,
-                                QEvent::MouseButtonPress, {}, time);
-            qt_handleMouseEvent(window(), point, global, Qt::NoButton, Qt::LeftButton,
-                                QEvent::MouseButtonRelease, {}, time);
-            QCoreApplication::processEvents();
-            time += gap;
-        }
-        QTest::lastMouseTimestamp = time + 10 * interval();
-    }
-
-    void click_at(const QPoint& point, int clicks, int gap) {
-        click_through(QList<QPoint>(clicks, point), gap);
+    void click_at(const QPointF& point, int clicks, int gap) {
+        user_clicks::click_through(window(), QList<QPointF>(clicks, point), gap);
     }
 
     // The cards from the top of the window down.
@@ -123,8 +105,19 @@ class TestProjectsEndToEnd : public QObject {
         return found;
     }
 
-    [[nodiscard]] static QPoint centre_of(QQuickItem* item) {
+    [[nodiscard]] static QPointF centre_of(QQuickItem* item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // Moves the X pointer to the window's point and does one thing with the left button there,
+    // as a user's hand does: the X server stamps the events with its own time.
+    void move_and_click_on_x11(const QString& act, const QPointF& point) const {
+        const QPoint global = window()->mapToGlobal(point).toPoint();
+        const QString button = act == "press" ? "mousedown" : act == "release" ? "mouseup" : act;
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {"mousemove", QString::number(global.x()),
+                                    QString::number(global.y()), button, "1"}),
+                 0);
     }
 
     [[nodiscard]] static int interval() {
@@ -482,16 +475,119 @@ private slots:
         QStringList names;
         for (QQuickItem* card : before)
             names << card->property("displayName").toString();
-        QList<QPoint> points;
+        QList<QPointF> points;
         for (const QString& button : buttons)
             points << centre_of(item_named(before.first(), button));
 
-        click_through(points, gap);
+        user_clicks::click_through(window(), points, gap);
 
         QStringList left = names.mid(removed);
         left.sort();
         QTRY_COMPARE(card_names(), left);
         QCOMPARE(project_files(), std::size_t(5 - removed));
+        std::vector<std::string> expected;
+        for (const int card : opened)
+            expected.push_back((folder_ / (names[card].toStdString() + ".tarv")).string());
+        QCOMPARE(wired_->editor_arguments(), expected);
+        QVERIFY(wired_->exits.empty());
+    }
+
+    void a_press_made_while_a_delete_runs_acts_on_nothing_data() {
+        // Done after the click on the top card's trash that starts the delete: "trash" is that
+        // place, "next Abrir" the place of the second card's "Abrir".
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QList<int>>("opened"); // cards, counted from the top before the clicks
+        QTest::newRow("the trash again while the delete runs")
+            << QStringList{"during: click trash", "after: click trash"} << 2 << QList<int>{};
+        QTest::newRow("the next Abrir while the delete runs")
+            << QStringList{"during: click next Abrir", "after: click trash"} << 2 << QList<int>{};
+        QTest::newRow("the next Abrir pressed while the delete runs, released once it shows")
+            << QStringList{"during: press next Abrir", "after: release next Abrir",
+                           "after: click trash"}
+            << 2 << QList<int>{};
+        QTest::newRow("the next Abrir once the delete shows")
+            << QStringList{"after: click next Abrir"} << 1 << QList<int>{2};
+    }
+
+    // A delete that holds the event loop (on a slow disk, or rescanning a large folder) leaves
+    // the presses made meanwhile to be delivered once it returns, when the next card already
+    // lies where the deleted one was: they act on nothing, however long after the first click
+    // they came. Once the window shows the result, a press acts on the card shown there.
+    //
+    // Off X11 the test stamps each event with the time the user makes it; what is done during
+    // the delete reaches the window after it, before the window draws again. On X11 (the run
+    // under xvfb-run) xdotool moves the real pointer and the X server stamps the events and
+    // hands them over whenever the loop gets to them, before or after the next frame.
+    void a_press_made_while_a_delete_runs_acts_on_nothing() {
+        QFETCH(QStringList, steps);
+        QFETCH(int, removed);
+        QFETCH(QList<int>, opened);
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (x11 && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        start({"a.tarv", "b.tarv", "c.tarv", "d.tarv", "e.tarv", "f.tarv"});
+        wired_->editor_starts = false;
+        // The X server stamps the events with times the test cannot choose: there a double-click
+        // interval of 1 ms makes every press here come later than that after the one before,
+        // as the presses behind a slow delete do.
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+        if (x11)
+            hints->setMouseDoubleClickInterval(1);
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        const QList<QQuickItem*> before = cards_top_down();
+        QStringList names;
+        for (QQuickItem* card : before)
+            names << card->property("displayName").toString();
+        const std::map<QString, QPointF> places{
+            {"trash", centre_of(item_named(before[0], "CardDeleteButton"))},
+            {"next Abrir", centre_of(item_named(before[1], "CardOpenButton"))}};
+
+        const int first = QTest::lastMouseTimestamp + 10 * interval;
+        int during = first + 700;
+        int after = first + 2000;
+        user_clicks::HeldInput held;
+        const auto act = [&](const QString& what, const QPointF& point, int time, bool holding) {
+            if (x11)
+                move_and_click_on_x11(what, point);
+            else if (holding)
+                held.add(what, point, time);
+            else
+                user_clicks::button_at(window(), what, point, time);
+        };
+        // The push of the delete's result is under way: the handler has not returned.
+        bool delete_ran = false;
+        QObject hook;
+        connect(&hub_->project_model(), &QAbstractItemModel::rowsRemoved, &hook, [&] {
+            if (std::exchange(delete_ran, true))
+                return;
+            for (const QString& text : steps)
+                if (const user_clicks::LateStep step = user_clicks::late_step(text); step.during)
+                    act(step.act, places.at(step.place), during += 10, true);
+        });
+
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        act("click", places.at("trash"), first, false);
+        QTRY_VERIFY(delete_ran);
+        held.deliver(window());
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        for (const QString& text : steps)
+            if (const user_clicks::LateStep step = user_clicks::late_step(text); !step.during)
+                act(step.act, places.at(step.place), after += 10, false);
+        QTest::lastMouseTimestamp = after + 10 * interval;
+        // Events reach the window in the order they were made: once a last click has, so has
+        // everything before it.
+        if (x11) {
+            move_and_click_on_x11("click", centre_of(find("NewProjectButton")));
+            QTRY_VERIFY(find("NewProjectDialog"));
+        }
+
+        QCOMPARE(project_files(), std::size_t(6 - removed));
+        QStringList left = names.mid(removed);
+        left.sort();
+        QTRY_COMPARE(card_names(), left);
         std::vector<std::string> expected;
         for (const int card : opened)
             expected.push_back((folder_ / (names[card].toStdString() + ".tarv")).string());

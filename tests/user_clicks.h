@@ -1,7 +1,8 @@
 // Clicking a running window as its user does: on what the window shows, where it shows it.
 // A change of rows or states moves items only when the scene is next polished, so an item's
-// place is read once no polish is pending; a list is first scrolled to bring the item into view
-// and must be at rest; and no two clicks come close enough together to make one double-click.
+// place is read once no polish is pending, and a click comes only once the window has drawn it;
+// a list is first scrolled to bring the item into view and must be at rest; and no two clicks
+// come close enough together to make one double-click.
 #pragma once
 
 #include <QGuiApplication>
@@ -13,11 +14,123 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <utility>
 
 namespace user_clicks {
 
 // Long enough for a frame on a machine that is busy with other work.
 inline constexpr int settle_timeout_ms = 30000;
+
+// Waits until the window has presented a frame drawn from the scene as it stands now, and lets
+// what that frame set off on this thread run. The scene is taken at a synchronisation, which
+// may come from the render thread: only one after this call counts.
+[[nodiscard]] inline bool wait_for_frame(QQuickWindow* window) {
+    auto stage = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection synchronized =
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, [stage] {
+            int asked = 0;
+            stage->compare_exchange_strong(asked, 1);
+        });
+    const QMetaObject::Connection swapped =
+        QObject::connect(window, &QQuickWindow::frameSwapped, [stage] {
+            int synchronised = 1;
+            stage->compare_exchange_strong(synchronised, 2);
+        });
+    window->update();
+    const bool presented = QTest::qWaitFor([&] { return *stage == 2; }, settle_timeout_ms);
+    QObject::disconnect(synchronized);
+    QObject::disconnect(swapped);
+    QCoreApplication::sendPostedEvents();
+    return presented;
+}
+
+// A press or a release of the left button at a point of the window, stamped with the time, in
+// milliseconds, at which the user made it, and delivered at once, as the platform delivers it.
+inline void press_at(QWindow* window, const QPointF& point, int time) {
+    qt_handleMouseEvent(window, point, window->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, {}, time);
+}
+
+inline void release_at(QWindow* window, const QPointF& point, int time) {
+    qt_handleMouseEvent(window, point, window->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, {}, time);
+}
+
+// One thing done with the left button at a point: "press", "release" or "click".
+inline void button_at(QWindow* window, const QString& act, const QPointF& point, int time) {
+    QVERIFY2(act == "press" || act == "release" || act == "click", qPrintable(act));
+    if (act != "release")
+        press_at(window, point, time);
+    if (act != "press")
+        release_at(window, point, time);
+}
+
+// A step of what the user does after the click that starts an action, written
+// "<when>: <act> <place>": when is "during" (while the action holds the event loop) or "after"
+// (once the window shows its result), act one of button_at's, and place what the test names.
+struct LateStep {
+    bool during = false;
+    QString act;
+    QString place;
+};
+
+[[nodiscard]] inline LateStep late_step(const QString& text) {
+    const qsizetype colon = text.indexOf(u':');
+    const QString when = text.left(colon);
+    const QStringList words = text.mid(colon + 1).trimmed().split(u' ');
+    Q_ASSERT(when == "during" || when == "after");
+    return {when == "during", words.first(), words.mid(1).join(u' ')};
+}
+
+// Lays out at once what waits for the window's next polish, without drawing it.
+inline void lay_out(QQuickItem* item) {
+    item->ensurePolished();
+    for (QQuickItem* child : item->childItems())
+        lay_out(child);
+}
+
+// Input made while an action holds the window's event loop: the platform keeps it and delivers
+// it, in order, once the action has returned, and the window lays out the action's result
+// before it takes the input. It draws that result only afterwards.
+class HeldInput {
+public:
+    void add(const QString& act, const QPointF& point, int time) {
+        held_.append({act, point, time});
+    }
+
+    void deliver(QQuickWindow* window) {
+        lay_out(window->contentItem());
+        for (const Event& event : std::exchange(held_, {}))
+            button_at(window, event.act, event.point, event.time);
+    }
+
+private:
+    struct Event {
+        QString act;
+        QPointF point;
+        int time;
+    };
+    QList<Event> held_;
+};
+
+// Clicks at points of the window in turn, with presses the given times apart: each event carries
+// its own time, so a gap below the double-click interval makes a double-click however long the
+// test itself takes. Before each click the window shows what the previous one changed, as it
+// does long before a user's next click. The times are later than any the test library has sent.
+inline void click_through(QQuickWindow* window, const QList<QPointF>& points, int gap) {
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    int time = QTest::lastMouseTimestamp + 10 * interval;
+    for (const QPointF& point : points) {
+        QVERIFY(QQuickTest::qWaitForPolish(window, settle_timeout_ms));
+        QVERIFY(wait_for_frame(window));
+        button_at(window, QStringLiteral("click"), point, time);
+        QCoreApplication::processEvents();
+        time += gap;
+    }
+    QTest::lastMouseTimestamp = time + 10 * interval;
+}
 
 // An item that takes the press only through point handlers lets it go on: such a handler
 // watches with a passive grab and never accepts the point.
@@ -101,6 +214,7 @@ inline void user_click(QQuickItem* item) {
     scroll_into_view(item);
     // Scrolling a list may create or move items: wait for the frame that shows them.
     QVERIFY(QQuickTest::qWaitForPolish(window, settle_timeout_ms));
+    QVERIFY(wait_for_frame(window));
     QVERIFY2(target, "the item went away while its list scrolled");
     QVERIFY2(item->isVisible(), qPrintable(item->objectName()));
 

@@ -53,17 +53,15 @@ ScrollPane {
         // above the cards in view leave those cards where they are and move the content's origin
         // instead, so this, not contentY, is the place a push must keep.
         property real scrollPosition: 0
-        // True while a push is laid out, when the list moves its content on its own.
-        property bool settling: false
 
         // Lays out the rows a push added or removed at once, and puts the view back at its place,
-        // as far as the new content reaches: the rows now at the indices in view show there.
+        // as far as the new content reaches: the rows now at the indices in view show there. The
+        // only move the list makes on its own while laying out is back to its end when the
+        // content got shorter, which is where the place is clamped to anyway.
         function keepScrollPosition() {
-            settling = true;
             forceLayout();
             scrollPosition = Math.max(0, Math.min(scrollPosition, contentHeight - height));
             contentY = originY + scrollPosition;
-            settling = false;
         }
 
         model: root.model
@@ -92,10 +90,7 @@ ScrollPane {
         // The list lays itself out on its next polish; do it now, so that a push or a new height
         // is in place as soon as it has been made, as it is for the rest of the page.
         onSpacingChanged: forceLayout()
-        onContentYChanged: {
-            if (!settling)
-                scrollPosition = contentY - originY;
-        }
+        onContentYChanged: scrollPosition = contentY - originY
 
         // A flickable that is not interactive ignores the wheel, so the list scrolls itself.
         WheelHandler {
