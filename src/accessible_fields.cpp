@@ -183,13 +183,13 @@ private:
 // A text input as assistive technology sees it: what Qt Quick's own interface gives it (name,
 // role, states, value, its own rectangle, the set-focus action, the text interface) and, while
 // its role is editable text, the editable-text interface.
-class AccessibleTextField final : public QAccessibleObject,
+class AccessibleTextField final : public AccessibleLeafItem,
                                   public QAccessibleTextInterface,
                                   public QAccessibleEditableTextInterface,
                                   public QAccessibleActionInterface {
 public:
     explicit AccessibleTextField(QQuickItem* field)
-        : QAccessibleObject(field), field_(field), events_(std::make_unique<FieldEvents>(field)) {}
+        : AccessibleLeafItem(field), events_(std::make_unique<FieldEvents>(field)) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
@@ -205,29 +205,19 @@ public:
         }
     }
 
-    [[nodiscard]] QWindow* window() const override { return field_ ? field_->window() : nullptr; }
-
-    [[nodiscard]] QAccessibleInterface* parent() const override {
-        return field_ ? exposed_parent(field_) : nullptr;
-    }
-    [[nodiscard]] int childCount() const override { return 0; }
-    [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
-    [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
     [[nodiscard]] QAccessible::Role role() const override {
-        const QObject* attached = field_ ? accessible_attached(field_) : nullptr;
+        const QObject* attached = item_ ? accessible_attached(item_) : nullptr;
         return attached ? static_cast<QAccessible::Role>(attached->property("role").toInt())
                         : QAccessible::NoRole;
     }
 
     [[nodiscard]] QString text(QAccessible::Text type) const override {
-        if (!field_)
+        if (!item_)
             return {};
         switch (type) {
         case QAccessible::Name:
         case QAccessible::Description:
-            return attached_text(field_, type);
+            return attached_text(item_, type);
         case QAccessible::Value:
             return is_editable_text() ? current_text() : QString();
         default:
@@ -241,51 +231,48 @@ public:
 
     // Qt Quick's states, and besides them whether the field takes edits at all.
     [[nodiscard]] QAccessible::State state() const override {
-        if (!field_)
+        if (!item_)
             return {};
-        QAccessible::State state = shown_state(field_);
+        QAccessible::State state = shown_state(item_);
         state.editable = is_editable_text();
         state.selectableText = is_editable_text();
-        state.readOnly = field_->property("readOnly").toBool();
-        state.disabled = !field_->isEnabled();
-        state.focusable = field_->isEnabled();
-        state.focused = field_->hasActiveFocus();
+        state.readOnly = item_->property("readOnly").toBool();
+        state.disabled = !item_->isEnabled();
+        state.focusable = item_->isEnabled();
+        state.focused = item_->hasActiveFocus();
         return state;
     }
-
-    // The field's own rectangle, whatever its text.
-    [[nodiscard]] QRect rect() const override { return field_ ? screen_rect(field_) : QRect(); }
 
     // Text interface: a single line with at most one selection.
     void selection(int index, int* start, int* end) const override {
         *start = 0;
         *end = 0;
         if (index == 0 && selectionCount() == 1) {
-            *start = field_->property("selectionStart").toInt();
-            *end = field_->property("selectionEnd").toInt();
+            *start = item_->property("selectionStart").toInt();
+            *end = item_->property("selectionEnd").toInt();
         }
     }
     [[nodiscard]] int selectionCount() const override {
-        return field_ && field_->property("selectionStart") != field_->property("selectionEnd") ? 1
-                                                                                                : 0;
+        return item_ && item_->property("selectionStart") != item_->property("selectionEnd") ? 1
+                                                                                             : 0;
     }
     // A field the user could not reach, a disabled one, keeps its selection and caret too.
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override {
-        if (field_ && field_->isEnabled() && index == 0)
-            QMetaObject::invokeMethod(field_, "deselect");
+        if (item_ && item_->isEnabled() && index == 0)
+            QMetaObject::invokeMethod(item_, "deselect");
     }
     void setSelection(int index, int start, int end) override {
-        if (field_ && field_->isEnabled() && index == 0)
-            QMetaObject::invokeMethod(field_, "select", Q_ARG(int, clamped(start)),
+        if (item_ && item_->isEnabled() && index == 0)
+            QMetaObject::invokeMethod(item_, "select", Q_ARG(int, clamped(start)),
                                       Q_ARG(int, clamped(end)));
     }
     [[nodiscard]] int cursorPosition() const override {
-        return field_ ? field_->property("cursorPosition").toInt() : 0;
+        return item_ ? item_->property("cursorPosition").toInt() : 0;
     }
     void setCursorPosition(int position) override {
-        if (field_ && field_->isEnabled())
-            field_->setProperty("cursorPosition", clamped(position));
+        if (item_ && item_->isEnabled())
+            item_->setProperty("cursorPosition", clamped(position));
     }
     [[nodiscard]] QString text(int start, int end) const override {
         const int from = clamped(start);
@@ -296,20 +283,20 @@ public:
     }
     [[nodiscard]] QRect characterRect(int offset) const override {
         QRectF local;
-        if (!field_ || !field_->window() ||
-            !QMetaObject::invokeMethod(field_, "positionToRectangle", Q_RETURN_ARG(QRectF, local),
+        if (!item_ || !item_->window() ||
+            !QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, local),
                                        Q_ARG(int, clamped(offset))))
             return {};
-        const QPoint origin = field_->window()->mapToGlobal(QPoint(0, 0));
-        return field_->mapRectToScene(local).toAlignedRect().translated(origin);
+        const QPoint origin = item_->window()->mapToGlobal(QPoint(0, 0));
+        return item_->mapRectToScene(local).toAlignedRect().translated(origin);
     }
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
         QVariant offset;
-        if (!field_ || !field_->window())
+        if (!item_ || !item_->window())
             return -1;
-        const QPointF local = field_->mapFromScene(field_->window()->mapFromGlobal(point));
-        if (!field_->contains(local) ||
-            !QMetaObject::invokeMethod(field_, "inputMethodQuery", Q_RETURN_ARG(QVariant, offset),
+        const QPointF local = item_->mapFromScene(item_->window()->mapFromGlobal(point));
+        if (!item_->contains(local) ||
+            !QMetaObject::invokeMethod(item_, "inputMethodQuery", Q_RETURN_ARG(QVariant, offset),
                                        Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
                                        Q_ARG(QVariant, QVariant(local))))
             return -1;
@@ -329,7 +316,7 @@ public:
     void deleteText(int start, int end) override {
         const auto [from, to] = range(start, end);
         if (from < to && takes_edits())
-            QMetaObject::invokeMethod(field_, "remove", Q_ARG(int, from), Q_ARG(int, to));
+            QMetaObject::invokeMethod(item_, "remove", Q_ARG(int, from), Q_ARG(int, to));
     }
     void insertText(int offset, const QString& text) override {
         const QString whole = whole_characters(text);
@@ -339,7 +326,7 @@ public:
         int at = clamped(offset);
         if (inside_a_pair(current_text(), at))
             ++at;
-        QMetaObject::invokeMethod(field_, "insert", Q_ARG(int, at), Q_ARG(QString, whole));
+        QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, at), Q_ARG(QString, whole));
     }
     void replaceText(int start, int end, const QString& text) override {
         const auto [from, to] = range(start, end);
@@ -350,7 +337,7 @@ public:
         } else if (takes_edits()) {
             QString whole = current_text();
             whole.replace(from, to - from, text);
-            field_->setProperty("text", whole);
+            item_->setProperty("text", whole);
         }
     }
 
@@ -360,7 +347,7 @@ public:
     }
     void doAction(const QString& name) override {
         if (name == setFocusAction() && state().focusable)
-            field_->forceActiveFocus(Qt::OtherFocusReason);
+            item_->forceActiveFocus(Qt::OtherFocusReason);
     }
     [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -369,12 +356,12 @@ private:
 
     // A field the user could not type into takes nothing either.
     [[nodiscard]] bool takes_edits() const {
-        return field_ && is_editable_text() && field_->isEnabled() &&
-               !field_->property("readOnly").toBool();
+        return item_ && is_editable_text() && item_->isEnabled() &&
+               !item_->property("readOnly").toBool();
     }
 
     [[nodiscard]] QString current_text() const {
-        return field_ ? field_->property("text").toString() : QString();
+        return item_ ? item_->property("text").toString() : QString();
     }
 
     // Offsets from outside are clamped to the text, as a negative end commonly means its end.
@@ -409,7 +396,6 @@ private:
         return whole.toString();
     }
 
-    QPointer<QQuickItem> field_;
     std::unique_ptr<FieldEvents> events_;
 };
 

@@ -52,3 +52,15 @@ QAccessible::State shown_state(const QQuickItem* item) {
         state.offscreen = true;
     return state;
 }
+
+QWindow* AccessibleLeafItem::window() const {
+    return item_ ? item_->window() : nullptr;
+}
+
+QAccessibleInterface* AccessibleLeafItem::parent() const {
+    return item_ ? exposed_parent(item_) : nullptr;
+}
+
+QRect AccessibleLeafItem::rect() const {
+    return item_ ? screen_rect(item_) : QRect();
+}

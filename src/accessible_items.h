@@ -5,10 +5,13 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QRect>
 
 class QObject;
-class QQuickItem;
+class QWindow;
 
 // The element's `Accessible` attached object, made by QML as a child of the element when the
 // element sets any of its properties (or a Quick Control sets them for it); null when none is.
@@ -28,3 +31,22 @@ class QQuickItem;
 
 // The states that say whether the item shows: invisible, and off the window's screen area.
 [[nodiscard]] QAccessible::State shown_state(const QQuickItem* item);
+
+// The interface of an exposed element that lists no children of its own, standing in the tree
+// and on the screen where Qt Quick's own interface would put it. The element may go before its
+// interface does; then every answer is empty.
+class AccessibleLeafItem : public QAccessibleObject {
+public:
+    explicit AccessibleLeafItem(QQuickItem* item) : QAccessibleObject(item), item_(item) {}
+
+    [[nodiscard]] QWindow* window() const override;
+    [[nodiscard]] QAccessibleInterface* parent() const override;
+    [[nodiscard]] int childCount() const override { return 0; }
+    [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    [[nodiscard]] QRect rect() const override;
+
+protected:
+    QPointer<QQuickItem> item_;
+};

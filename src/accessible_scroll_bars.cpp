@@ -29,11 +29,11 @@ namespace {
 
 // A scroll bar as assistive technology sees it: where it stands in the tree and on the screen,
 // whether it shows, as Qt Quick's own interface reports them, and its position as its value.
-class AccessibleScrollBar final : public QAccessibleObject,
+class AccessibleScrollBar final : public AccessibleLeafItem,
                                   public QAccessibleActionInterface,
                                   public QAccessibleValueInterface {
 public:
-    explicit AccessibleScrollBar(QQuickItem* bar) : QAccessibleObject(bar), bar_(bar) {}
+    explicit AccessibleScrollBar(QQuickItem* bar) : AccessibleLeafItem(bar) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
@@ -46,33 +46,20 @@ public:
         }
     }
 
-    [[nodiscard]] QWindow* window() const override { return bar_ ? bar_->window() : nullptr; }
-
-    // The scroll view that holds the bar, as a rule.
-    [[nodiscard]] QAccessibleInterface* parent() const override {
-        return bar_ ? exposed_parent(bar_) : nullptr;
-    }
-    [[nodiscard]] int childCount() const override { return 0; }
-    [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
-    [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
     [[nodiscard]] QAccessible::Role role() const override { return QAccessible::ScrollBar; }
 
     [[nodiscard]] QString text(QAccessible::Text type) const override {
-        return bar_ ? attached_text(bar_, type) : QString();
+        return item_ ? attached_text(item_, type) : QString();
     }
 
     [[nodiscard]] QAccessible::State state() const override {
-        if (!bar_)
+        if (!item_)
             return {};
-        QAccessible::State state = shown_state(bar_);
-        state.pressed = bar_->property("pressed").toBool();
+        QAccessible::State state = shown_state(item_);
+        state.pressed = item_->property("pressed").toBool();
         state.disabled = !takes_requests();
         return state;
     }
-
-    [[nodiscard]] QRect rect() const override { return bar_ ? screen_rect(bar_) : QRect(); }
 
     // Value: the position of the bar's top (or left) end along its track, from 0 at the start of
     // the content to 1 less the bar's size at its end.
@@ -81,13 +68,13 @@ public:
         bool number = false;
         const double wanted = value.toDouble(&number);
         if (number && takes_requests())
-            bar_->setProperty("position", std::clamp(wanted, 0.0, last_position()));
+            item_->setProperty("position", std::clamp(wanted, 0.0, last_position()));
     }
     [[nodiscard]] QVariant maximumValue() const override { return last_position(); }
     [[nodiscard]] QVariant minimumValue() const override { return 0.0; }
     // What the bar's own step is; a bar without one steps by a tenth.
     [[nodiscard]] QVariant minimumStepSize() const override {
-        const double step = bar_ ? bar_->property("stepSize").toDouble() : 0.0;
+        const double step = item_ ? item_->property("stepSize").toDouble() : 0.0;
         return qFuzzyIsNull(step) ? 0.1 : step;
     }
 
@@ -102,9 +89,9 @@ public:
         if (!takes_requests())
             return;
         if (name == increaseAction())
-            QMetaObject::invokeMethod(bar_, "increase");
+            QMetaObject::invokeMethod(item_, "increase");
         else if (name == decreaseAction())
-            QMetaObject::invokeMethod(bar_, "decrease");
+            QMetaObject::invokeMethod(item_, "decrease");
     }
     [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -112,20 +99,18 @@ private:
     // A bar takes a request while the user could move it: it is enabled, and so is the view
     // it scrolls.
     [[nodiscard]] bool takes_requests() const {
-        if (!bar_ || !bar_->isEnabled())
+        if (!item_ || !item_->isEnabled())
             return false;
-        const QQuickItem* view = scrolled_view(bar_);
+        const QQuickItem* view = scrolled_view(item_);
         return !view || view->isEnabled();
     }
 
     [[nodiscard]] double position() const {
-        return bar_ ? bar_->property("position").toDouble() : 0.0;
+        return item_ ? item_->property("position").toDouble() : 0.0;
     }
     [[nodiscard]] double last_position() const {
-        return bar_ ? std::max(0.0, 1.0 - bar_->property("size").toDouble()) : 0.0;
+        return item_ ? std::max(0.0, 1.0 - item_->property("size").toDouble()) : 0.0;
     }
-
-    QPointer<QQuickItem> bar_;
 };
 
 // Asked before Qt Quick's own factory, as the field interfaces are; the interface it returns is
