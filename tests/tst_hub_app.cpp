@@ -156,9 +156,11 @@ public:
         xdotool_ = QStandardPaths::findExecutable("xdotool");
         if (xvfb.isEmpty() || xdotool_.isEmpty())
             return;
-        // Xvfb picks a display that is free and writes its number once it takes clients.
+        // Xvfb picks a display that is free and writes its number once it takes clients. It
+        // does not reset when its last client leaves: xdotool comes and goes while the hub
+        // connects, and a connection made while the server resets is refused.
         server_.setChildProcessModifier(end_with_the_test);
-        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24"});
+        server_.start(xvfb, {"-noreset", "-displayfd", "1", "-screen", "0", "1280x800x24"});
         QByteArray number;
         while (!number.contains('\n') && server_.waitForReadyRead(60000))
             number += server_.readAllStandardOutput();
@@ -811,7 +813,11 @@ private slots:
                 return !running() || !lent().empty() || !(window = display.hub_window()).isEmpty();
             },
             60000));
-        QVERIFY2(running(), "the hub ended");
+        // How the hub ended, with what it wrote where the row left standard error open.
+        const auto ended = [&hub] {
+            return ("the hub ended (" + ending(hub) + ") ").toUtf8() + hub.readAllStandardError();
+        };
+        QVERIFY2(running(), ended().constData());
         QVERIFY2(lent().empty(), lent().c_str());
 
         // Each creation writes the project file, then says on standard error that the editor
@@ -824,11 +830,11 @@ private slots:
                    QTest::qWaitFor([&] { return !running() || fs::exists(file); }, 60000) &&
                    fs::exists(file);
         };
-        QVERIFY(create("Cena"));
+        QVERIFY2(create("Cena"), running() ? "Cena was not created" : ended().constData());
         QVERIFY(display.click(window, about_entry) && display.click(window, projects_entry));
         // The dialog has closed and opens empty again: the window still answers.
-        QVERIFY(create("Dois"));
-        QVERIFY(running());
+        QVERIFY2(create("Dois"), running() ? "Dois was not created" : ended().constData());
+        QVERIFY2(running(), ended().constData());
         hub.kill();
         hub.waitForFinished();
     }
