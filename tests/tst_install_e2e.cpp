@@ -276,32 +276,11 @@ private slots:
         QVERIFY2(card, "the current version's card with its Desinstalar");
         QQuickWindow* w = window_->quick_window();
 
-        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        const int first = QTest::lastMouseTimestamp + 10 * interval;
-        int during = first + 700;
-        int after = first + 2000;
-        user_clicks::HeldInput held;
-        // The push of the uninstall's result is under way: the handler has not returned.
-        bool uninstall_ran = false;
-        QObject hook;
-        connect(&window_->version_model(), &QAbstractItemModel::dataChanged, &hook, [&] {
-            if (std::exchange(uninstall_ran, true))
-                return;
-            for (const QString& text : steps)
-                if (const user_clicks::LateStep step = user_clicks::late_step(text); step.during)
-                    held.add(step.act, point, during += 10);
-        });
-
         QVERIFY(QQuickTest::qWaitForPolish(w));
-        QVERIFY(user_clicks::wait_for_frame(w));
-        user_clicks::button_at(w, QStringLiteral("click"), point, first);
-        QVERIFY(uninstall_ran);
-        held.deliver(w);
-        QVERIFY(user_clicks::wait_for_frame(w));
-        for (const QString& text : steps)
-            if (const user_clicks::LateStep step = user_clicks::late_step(text); !step.during)
-                user_clicks::button_at(w, step.act, point, after += 10);
-        QTest::lastMouseTimestamp = after + 10 * interval;
+        // The push of the uninstall's result is under way while the handler has not returned.
+        user_clicks::act_around_a_held_action(w, window_->version_model(),
+                                              &QAbstractItemModel::dataChanged, point, steps,
+                                              [point](const QString&) { return point; });
         QVERIFY(QQuickTest::qWaitForPolish(w));
 
         QCOMPARE(view_of(card).action, action);

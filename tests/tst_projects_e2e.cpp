@@ -545,38 +545,13 @@ private slots:
             {"trash", centre_of(item_named(before[0], "CardDeleteButton"))},
             {"next Abrir", centre_of(item_named(before[1], "CardOpenButton"))}};
 
-        const int first = QTest::lastMouseTimestamp + 10 * interval;
-        int during = first + 700;
-        int after = first + 2000;
-        user_clicks::HeldInput held;
-        const auto act = [&](const QString& what, const QPointF& point, int time, bool holding) {
-            if (x11)
-                move_and_click_on_x11(what, point);
-            else if (holding)
-                held.add(what, point, time);
-            else
-                user_clicks::button_at(window(), what, point, time);
-        };
-        // The push of the delete's result is under way: the handler has not returned.
-        bool delete_ran = false;
-        QObject hook;
-        connect(&hub_->project_model(), &QAbstractItemModel::rowsRemoved, &hook, [&] {
-            if (std::exchange(delete_ran, true))
-                return;
-            for (const QString& text : steps)
-                if (const user_clicks::LateStep step = user_clicks::late_step(text); step.during)
-                    act(step.act, places.at(step.place), during += 10, true);
-        });
-
-        QVERIFY(user_clicks::wait_for_frame(window()));
-        act("click", places.at("trash"), first, false);
-        QTRY_VERIFY(delete_ran);
-        held.deliver(window());
-        QVERIFY(user_clicks::wait_for_frame(window()));
-        for (const QString& text : steps)
-            if (const user_clicks::LateStep step = user_clicks::late_step(text); !step.during)
-                act(step.act, places.at(step.place), after += 10, false);
-        QTest::lastMouseTimestamp = after + 10 * interval;
+        // The push of the delete's result is under way while the handler has not returned.
+        user_clicks::act_around_a_held_action(
+            window(), hub_->project_model(), &QAbstractItemModel::rowsRemoved, places.at("trash"),
+            steps, [&places](const QString& place) { return places.at(place); },
+            x11 ? [this](const QString& act,
+                         const QPointF& point) { move_and_click_on_x11(act, point); }
+                : std::function<void(const QString&, const QPointF&)>{});
         // Events reach the window in the order they were made: once a last click has, so has
         // everything before it.
         if (x11) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -114,6 +115,53 @@ private:
     };
     QList<Event> held_;
 };
+
+// Plays the user's part around an action that holds the window's event loop: the click at
+// `start` that sets it off, then the steps (see LateStep) made while it runs, 700 ms on, and
+// those made once the window shows its result, 2 s on, each stamped with the time the user made
+// it. `running` is a signal of the model that the action's push raises before the action
+// returns: the steps "during" are made the first time it comes, held, and delivered once the
+// action has returned, before the window draws again. `place_of` tells where a step's place
+// lies. A `real_pointer` that is given does every step with the platform's own pointer instead,
+// which the window system stamps and hands over as it does a user's.
+template <typename Signal>
+void act_around_a_held_action(
+    QQuickWindow* window, const QAbstractItemModel& model, Signal running, const QPointF& start,
+    const QStringList& steps, const std::function<QPointF(const QString& place)>& place_of,
+    const std::function<void(const QString& act, const QPointF& point)>& real_pointer = {}) {
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const int first = QTest::lastMouseTimestamp + 10 * interval;
+    int during = first + 700;
+    int after = first + 2000;
+    HeldInput held;
+    const auto act = [&](const QString& what, const QPointF& point, int time, bool holding) {
+        if (real_pointer)
+            real_pointer(what, point);
+        else if (holding)
+            held.add(what, point, time);
+        else
+            button_at(window, what, point, time);
+    };
+    const auto act_steps = [&](bool while_running, int& time) {
+        for (const QString& text : steps)
+            if (const LateStep step = late_step(text); step.during == while_running)
+                act(step.act, place_of(step.place), time += 10, while_running);
+    };
+    bool ran = false;
+    QObject hook;
+    QObject::connect(&model, running, &hook, [&] {
+        if (!std::exchange(ran, true))
+            act_steps(true, during);
+    });
+
+    QVERIFY(wait_for_frame(window));
+    act(QStringLiteral("click"), start, first, false);
+    QTRY_VERIFY(ran);
+    held.deliver(window);
+    QVERIFY(wait_for_frame(window));
+    act_steps(false, after);
+    QTest::lastMouseTimestamp = after + 10 * interval;
+}
 
 // Clicks at points of the window in turn, with presses the given times apart: each event carries
 // its own time, so a gap below the double-click interval makes a double-click however long the

@@ -24,8 +24,7 @@ Rectangle {
                                         && projectModel.count > 0
 
     // Nothing beneath the open dialog takes input, nor a request from assistive technology:
-    // disabled, the page's fields take no edit and none of its elements the focus. The list
-    // keeps the look of its scroll bars, which disabling it would grey in some styles.
+    // disabled, the page's fields take no edit and none of its elements the focus.
     readonly property bool beneathEnabled: !newProjectDialogOpen
 
     // The page's padding on all four sides.
