@@ -53,9 +53,9 @@ void scan_projects_20k(benchmark::State& state) {
     data.projects_folder = folder().path().native();
     for (auto _ : state) {
         scan_projects(data);
-        benchmark::DoNotOptimize(data.projects.data());
+        benchmark::DoNotOptimize(data.projects.entries().data());
     }
-    state.counters["projects"] = static_cast<double>(data.projects.size());
+    state.counters["projects"] = static_cast<double>(data.projects.entries().size());
 }
 
 // What any program listing these files must do at least: walk the folder, keep the ".tarv"

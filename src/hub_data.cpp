@@ -239,8 +239,7 @@ std::string joined(const std::string& folder, std::string_view name) {
 } // namespace
 
 void scan_projects(HubData& data) {
-    data.projects.clear();
-    ++data.projects_generation;
+    data.projects = {}; // what the last scan found is let go before the folder is read again
     std::vector<ProjectEntry> found;
     for_each_project(data.projects_folder, [&](std::string_view file_name,
                                                const std::optional<Metadata>& meta) {
@@ -274,7 +273,7 @@ void scan_projects(HubData& data) {
             return *a.write_time > *b.write_time;
         return a.path < b.path;
     });
-    data.projects = std::move(found);
+    data.projects = ProjectScan(std::move(found));
 }
 
 std::string format_modified(FileTime time) {
@@ -489,7 +488,8 @@ CreateResult create_project(HubData& data, std::string_view typed_name,
 }
 
 void delete_project(HubData& data, const std::string& path) {
-    const bool listed = std::any_of(data.projects.begin(), data.projects.end(),
+    const auto& projects = data.projects.entries();
+    const bool listed = std::any_of(projects.begin(), projects.end(),
                                     [&](const ProjectEntry& entry) { return entry.path == path; });
     if (listed)
         remove_entry_itself(path_from_text(path)); // a failure leaves the entry, listed again
@@ -616,19 +616,16 @@ VersionRow to_version_row(const VersionInfo& info, const HubData& data) {
     return row;
 }
 
-std::vector<ProjectRow> build_project_model(const HubData& data) {
+ProjectScan::ProjectScan(std::vector<ProjectEntry> entries) : entries_(std::move(entries)) {
     std::vector<ProjectRow> rows;
-    rows.reserve(data.projects.size());
-    for (const ProjectEntry& entry : data.projects)
+    rows.reserve(entries_.size());
+    for (const ProjectEntry& entry : entries_)
         rows.push_back(to_project_row(entry));
-    return rows;
+    rows_ = std::move(rows);
 }
 
-ProjectRows project_rows(const HubData& data) {
-    HubData::BuiltProjectRows& built = data.built_project_rows;
-    if (!built.rows || built.generation != data.projects_generation)
-        built = {data.projects_generation, build_project_model(data)};
-    return *built.rows;
+ProjectRows build_project_model(const HubData& data) {
+    return data.projects.rows();
 }
 
 std::vector<VersionRow> build_version_model(const HubData& data) {

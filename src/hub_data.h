@@ -70,12 +70,24 @@ private:
 
 using ProjectRows = SharedRows<ProjectRow>;
 
+// The projects one scan of the folder found, newest first, and their card rows, made together
+// and never changed after: the rows always show the entries, and every push until the next scan
+// hands over the same shared rows.
+class ProjectScan {
+public:
+    ProjectScan() = default;
+    explicit ProjectScan(std::vector<ProjectEntry> entries);
+
+    [[nodiscard]] const std::vector<ProjectEntry>& entries() const { return entries_; }
+    [[nodiscard]] const ProjectRows& rows() const { return rows_; }
+
+private:
+    std::vector<ProjectEntry> entries_;
+    ProjectRows rows_;
+};
+
 struct HubData {
-    std::vector<ProjectEntry> projects;
-    // Taken anew with every change of projects (each scan takes the next), so that the rows
-    // built from projects can stand for them until the next change. Whatever writes projects
-    // other than scan_projects takes the next generation too.
-    std::uint64_t projects_generation = 0;
+    ProjectScan projects;
     std::vector<std::string> installed_versions{std::string(CURRENT_VERSION)};
     std::string search_text;
     std::string new_project_name;
@@ -85,14 +97,6 @@ struct HubData {
     std::map<std::string, float> install_progress;
     std::map<std::string, std::string> download_sizes;
     bool new_project_dialog_open = false;
-
-    // The project rows last built for a push and the generation of projects they show; not
-    // state, only what the next push with the same generation hands over again.
-    struct BuiltProjectRows {
-        std::uint64_t generation = 0;
-        std::optional<ProjectRows> rows;
-    };
-    mutable BuiltProjectRows built_project_rows;
 
     // Builds the defaults and scans the working directory once.
     HubData();
@@ -204,10 +208,8 @@ struct VersionRow {
 
 [[nodiscard]] ProjectRow to_project_row(const ProjectEntry& entry);
 [[nodiscard]] VersionRow to_version_row(const VersionInfo& info, const HubData& data);
-[[nodiscard]] std::vector<ProjectRow> build_project_model(const HubData& data);
-// The rows of projects for a push: build_project_model's, built once per generation of projects
-// and then handed over again, the same shared rows, while the generation holds.
-[[nodiscard]] ProjectRows project_rows(const HubData& data);
+// The rows of projects, one per entry in the same order: the ones the last scan built.
+[[nodiscard]] ProjectRows build_project_model(const HubData& data);
 [[nodiscard]] std::vector<VersionRow> build_version_model(const HubData& data);
 
 // "15%": the progress times 100 in single precision, rounded half to even.

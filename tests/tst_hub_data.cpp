@@ -78,7 +78,7 @@ std::vector<ProjectEntry> scan(const std::string& folder) {
     HubData data;
     data.projects_folder = folder;
     scan_projects(data);
-    return data.projects;
+    return data.projects.entries();
 }
 
 std::vector<std::string> file_names(const std::vector<ProjectEntry>& projects) {
@@ -366,10 +366,10 @@ private slots:
         HubData data;
         data.projects_folder = folders.root.native();
         scan_projects(data);
-        QCOMPARE(data.projects.size(), std::size_t(1)); // file.tarv, so the switch shows
+        QCOMPARE(data.projects.entries().size(), std::size_t(1)); // file.tarv, so the switch shows
         data.projects_folder = (folders.root / folder).native();
         scan_projects(data);
-        QVERIFY(data.projects.empty());
+        QVERIFY(data.projects.entries().empty());
     }
 
     void keeps_a_relative_folder_relative_data() {
@@ -469,11 +469,11 @@ private slots:
         QCOMPARE(launch.started[0].second, (root / file_name).native());
         if (editor_starts) {
             QCOMPARE(launch.exits, std::vector<int>{0});
-            QVERIFY(data.projects.empty()); // the hub ends: no rescan
+            QVERIFY(data.projects.entries().empty()); // the hub ends: no rescan
         } else {
             // The hub goes on, so the new project must be in the list it shows.
             QVERIFY(launch.exits.empty());
-            QCOMPARE(file_names(data.projects), std::vector<std::string>{file_name});
+            QCOMPARE(file_names(data.projects.entries()), std::vector<std::string>{file_name});
         }
     }
 
@@ -708,17 +708,17 @@ private slots:
         HubData data;
         data.projects_folder = root.native();
         scan_projects(data);
-        QCOMPARE(data.projects.size(), std::size_t(4));
+        QCOMPARE(data.projects.entries().size(), std::size_t(4));
 
         delete_project(data, (root / "gone.tarv").native());
         QVERIFY(!fs::exists(root / "gone.tarv"));
-        QCOMPARE(file_names(data.projects),
+        QCOMPARE(file_names(data.projects.entries()),
                  (std::vector<std::string>{"kept.tarv", "folder.tarv", "link.tarv"}));
 
         // A folder entry stays, with everything in it.
         delete_project(data, (root / "folder.tarv").native());
         QCOMPARE(names_in(root / "folder.tarv"), std::vector<std::string>{"inside.tarv"});
-        QCOMPARE(data.projects.size(), std::size_t(3));
+        QCOMPARE(data.projects.entries().size(), std::size_t(3));
 
         // A link goes, the file it points to stays.
         delete_project(data, (root / "link.tarv").native());
@@ -733,13 +733,13 @@ private slots:
         QVERIFY(fs::exists(root / "new.tarv"));
         QVERIFY(fs::exists(root.parent_path() / "outside.tarv"));
         QVERIFY(fs::exists(root / "kept.tarv"));
-        QCOMPARE(file_names(data.projects),
+        QCOMPARE(file_names(data.projects.entries()),
                  (std::vector<std::string>{"new.tarv", "kept.tarv", "folder.tarv"}));
 
         // A listed file that vanished meanwhile: nothing to remove, the rescan drops it.
         fs::remove(root / "new.tarv");
         delete_project(data, (root / "new.tarv").native());
-        QCOMPARE(data.projects.size(), std::size_t(2));
+        QCOMPARE(data.projects.entries().size(), std::size_t(2));
     }
 
     // What the scan listed is removed as the entry itself: a link goes, never what it points
@@ -771,7 +771,7 @@ private slots:
         HubData data;
         data.projects_folder = root.native();
         scan_projects(data);
-        QCOMPARE(data.projects.size(), std::size_t(2));
+        QCOMPARE(data.projects.entries().size(), std::size_t(2));
         if (at_delete >= 0) {
             fs::remove(path);
             make_entry(root, {"x.tarv", Kind(at_delete)});
@@ -789,7 +789,7 @@ private slots:
         if (Kind(listed) == Kind::LinkToFolder || Kind(at_delete) == Kind::LinkToFolder)
             QCOMPARE(read_file(root.parent_path() / "projects-folder" / "inside.tarv"),
                      std::string("kept"));
-        QCOMPARE(file_names(data.projects),
+        QCOMPARE(file_names(data.projects.entries()),
                  (removed ? Names{"kept.tarv"} : Names{"x.tarv", "kept.tarv"}));
     }
 
@@ -820,6 +820,31 @@ private slots:
         QCOMPARE(row.modified_text, std::string("---"));
         QCOMPARE(row.display_name, display);
         QCOMPARE(row.size_text, size_text);
+    }
+
+    // The scan builds the card rows with the entries it found, so the rows always show them, and
+    // every push until the next scan hands over those very rows; a rescan builds its own.
+    void a_scan_holds_the_rows_of_what_it_found() {
+        QTemporaryDir dir;
+        const fs::path root(dir.path().toStdString());
+        make_entry(root, {"b.tarv", Kind::File, t_2024_12_15_0900});
+        make_entry(root, {"a.tarv", Kind::Sparse, t_2022_06_01_1200, 2048});
+        HubData data;
+        data.projects_folder = root.native();
+        scan_projects(data);
+        std::vector<ProjectRow> expected;
+        for (const ProjectEntry& entry : data.projects.entries())
+            expected.push_back(to_project_row(entry));
+        QCOMPARE(expected.size(), std::size_t(2));
+        const ProjectRows pushed = build_project_model(data);
+        QCOMPARE(pushed.get(), expected);
+        QVERIFY(build_project_model(data).same_as(pushed));
+
+        make_entry(root, {"c.tarv", Kind::File, t_2020_01_31_1000});
+        scan_projects(data);
+        QVERIFY(!build_project_model(data).same_as(pushed));
+        QCOMPARE(build_project_model(data).get().size(), std::size_t(3));
+        QCOMPARE(build_project_model(data).get().back().display_name, std::string("c"));
     }
 
     void holds_the_version_history_data() {

@@ -278,7 +278,9 @@ private slots:
         QTest::newRow("a question mark") << QStringLiteral("Cena?") << QByteArray("Cena?");
         QTest::newRow("a first half at the end")
             << QStringView(u"Cena\xd83d").toString() << QByteArray("Cena\xed\xa0\xbd");
-        QTest::newRow("a second half at the start") << QStringView(u"\xde00" u"Cena").toString()
+        QTest::newRow("a second half at the start") << QStringView(u"\xde00"
+                                                                   u"Cena")
+                                                           .toString()
                                                     << QByteArray("\xed\xb8\x80"
                                                                   "Cena");
         QTest::newRow("a first half before a character")

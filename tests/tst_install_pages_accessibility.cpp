@@ -162,8 +162,10 @@ private slots:
         QFETCH(QList<Qt::Orientation>, expected);
 
         HubData data;
+        std::vector<ProjectEntry> entries;
         for (int i = 0; i < projects; ++i)
-            data.projects.push_back(project(i));
+            entries.push_back(project(i));
+        data.projects = ProjectScan(std::move(entries));
         apply_to_ui(*hub_, data);
         hub_->quick_window()->resize(window_size);
         QTRY_COMPARE(hub_->quick_window()->size(), window_size);
