@@ -1083,6 +1083,59 @@ private slots:
         QCOMPARE(differing_pixels(look.installations, plain->installations), 0);
     }
 
+    // A graphics interface that the environment names and the machine cannot give is left for
+    // the default one, with one line on standard error: the hub starts, and looks as it does
+    // without the setting. Drawn with OpenGL, whose glyph edges move a level or two between
+    // runs (above): a pixel counts as changed when it moves by more than 8.
+    void graphics_the_machine_cannot_give_are_left_for_the_default_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("written"); // the one line, or its start if it ends in "("
+        QTest::addColumn<bool>("may_work");   // where a driver is installed it draws, silently
+        QTest::newRow("Vulkan")
+            << "vulkan"
+            << "Warning: QSG_RHI_BACKEND=vulkan is ignored: Vulkan is not available here (" << true;
+        QTest::newRow("Direct3D 11")
+            << "d3d11"
+            << "Warning: QSG_RHI_BACKEND=d3d11 is ignored: Direct3D 11 is not available here"
+            << false;
+        QTest::newRow("Metal")
+            << "metal"
+            << "Warning: QSG_RHI_BACKEND=metal is ignored: Metal is not available here" << false;
+        QTest::newRow("an unknown name")
+            << "no-such-api"
+            << "Unknown key \"no-such-api\" for QSG_RHI_BACKEND, falling back to default backend."
+            << false;
+    }
+    void graphics_the_machine_cannot_give_are_left_for_the_default() {
+        QFETCH(QString, backend);
+        QFETCH(QString, written);
+        QFETCH(bool, may_work);
+        const Look* plain = plain_look("default");
+        if (!plain)
+            return;
+        QTemporaryDir dir;
+        thirty_projects(fs::path(dir.path().toStdString()));
+        // A runtime folder that Qt takes without a word, whatever the test's own environment.
+        const QTemporaryDir runtime;
+        QProcessEnvironment environment = display_environment(*look_display_);
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("QSG_RHI_BACKEND", backend);
+        Look look;
+        QByteArray error;
+        const QString failed = take_look(*look_display_, environment, dir.path(), look, &error);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QString said = QString::fromUtf8(error);
+        if (!(may_work && said.isEmpty())) {
+            QVERIFY2(said.endsWith('\n') && said.count('\n') == 1, qPrintable(said));
+            if (written.endsWith('('))
+                QVERIFY2(said.startsWith(written) && said.endsWith(")\n"), qPrintable(said));
+            else
+                QCOMPARE(said, written + '\n');
+        }
+        QCOMPARE(differing_pixels(look.projects, plain->projects, 8), 0);
+        QCOMPARE(differing_pixels(look.installations, plain->installations, 8), 0);
+    }
+
     // Qt ends the process on a warning that QT_FATAL_WARNINGS makes fatal (the first, or the
     // one its count reaches) once the message handler returns: held back, it would never be
     // written, nor what was held before it.
