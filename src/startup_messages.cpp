@@ -70,6 +70,8 @@ struct StartupMessages {
     QtMessageHandler qt_handler = nullptr;
     bool holding = false;
     std::vector<HeldMessage> held;
+    // What the error of a window that cannot be made says before Qt's message.
+    std::string fatal_lead;
     bool taking = false;
     std::vector<HeldMessage> taken;
     FatalCount fatal_warnings{"QT_FATAL_WARNINGS"};
@@ -110,6 +112,19 @@ std::string held_text(const std::vector<HeldMessage>& held) {
     return messages_text(held, "\n");
 }
 
+// Without a display to reach and no platform named, Qt ends on finding no platform it can start
+// and suggests reinstalling the program, which misleads on a console or over SSH: the error says
+// first what is missing.
+std::string missing_session_lead() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return "the hub needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY is "
+               "set\n";
+#endif
+    return {};
+}
+
 // Ends the holding back; what was held is returned, in order.
 std::vector<HeldMessage> stop_holding(StartupMessages& startup) {
     startup.holding = false;
@@ -142,7 +157,8 @@ void hub_message_handler(QtMsgType type, const QMessageLogContext& context,
     if (startup.holding) {
         // The window cannot be made: the hub's own error, not Qt's abort.
         if (type == QtFatalMsg) {
-            const std::string text = message.toStdString() + held_text(startup.held);
+            const std::string text =
+                startup.fatal_lead + message.toStdString() + held_text(startup.held);
             std::fprintf(stderr, "Error: %s\n", text.c_str());
             std::fflush(stderr);
             std::_Exit(1);
@@ -170,6 +186,7 @@ void hold_startup_messages() {
     StartupMessages& startup = startup_messages();
     const std::lock_guard lock(startup.mutex);
     startup.holding = true;
+    startup.fatal_lead = missing_session_lead();
     static const QtMessageHandler qt_handler = qInstallMessageHandler(hub_message_handler);
     startup.qt_handler = qt_handler;
 }

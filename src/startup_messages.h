@@ -2,7 +2,8 @@
 //
 // Qt reports a platform it cannot start (no display, no plugin) as a fatal message and would
 // abort; while the window is being made the hub ends with "Error: ", the message and code 1
-// instead. Until the window exists, Qt's other messages
+// instead; where neither DISPLAY nor WAYLAND_DISPLAY is set and no platform is named, its first
+// line says that the hub needs a graphical session. Until the window exists, Qt's other messages
 // are held back, so that the error text comes first and carries the platform's own complaints (such
 // as the display it could not reach) as part of its description; once the window stands they go out
 // as Qt would have written them, and every later message, a fatal one included, takes Qt's own

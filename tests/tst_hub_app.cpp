@@ -1136,6 +1136,49 @@ private slots:
         QCOMPARE(differing_pixels(look.installations, plain->installations, 8), 0);
     }
 
+    // Without a display the error says first what is missing, then what Qt said; with a
+    // platform named, or a display named that does not answer, Qt's own words come first.
+    void without_a_display_the_error_says_what_is_missing_data() {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<bool>("session_missing");
+        QTest::newRow("nothing set") << QStringList{} << true;
+        QTest::newRow("DISPLAY and WAYLAND_DISPLAY empty")
+            << QStringList{"DISPLAY=", "WAYLAND_DISPLAY="} << true;
+        QTest::newRow("an empty platform") << QStringList{"QT_QPA_PLATFORM="} << true;
+        QTest::newRow("a display that does not answer") << QStringList{"DISPLAY=:65000"} << false;
+        QTest::newRow("the X11 platform named") << QStringList{"QT_QPA_PLATFORM=xcb"} << false;
+    }
+    void without_a_display_the_error_says_what_is_missing() {
+        QFETCH(QStringList, variables);
+        QFETCH(bool, session_missing);
+        QTemporaryDir dir;
+        QProcessEnvironment environment = message_environment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        for (const QString& variable : variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        QProcess hub;
+        QVERIFY(run_to_end(hub, HUB_BINARY, {}, environment, dir.path()));
+        QCOMPARE(ending(hub), QStringLiteral("exit 1"));
+        const QString error = QString::fromUtf8(hub.readAllStandardError());
+        const QStringList lines = error.split('\n');
+        const QString session =
+            "Error: the hub needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY "
+            "is set";
+        if (session_missing) {
+            QCOMPARE(lines.first(), session);
+            QVERIFY2(lines.value(1).contains("no Qt platform plugin could be initialized"),
+                     qPrintable(error));
+        } else {
+            QVERIFY2(lines.first().startsWith("Error: ") && !error.contains("graphical session"),
+                     qPrintable(error));
+        }
+        QVERIFY2(lines.contains("qt.qpa.xcb: could not connect to display ") ||
+                     lines.contains("qt.qpa.xcb: could not connect to display :65000"),
+                 qPrintable(error));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     // Qt ends the process on a warning that QT_FATAL_WARNINGS makes fatal (the first, or the
     // one its count reaches) once the message handler returns: held back, it would never be
     // written, nor what was held before it.
