@@ -8,9 +8,11 @@
 #include <QtGlobal>
 
 #if QT_CONFIG(vulkan)
+#include <QVulkanFunctions>
 #include <QVulkanInstance>
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -48,14 +50,21 @@ std::optional<Unavailable> unavailable(Api api) {
     case QSGRendererInterface::Vulkan: {
 #if QT_CONFIG(vulkan)
         // Only asked for by name, so the default start pays nothing; about a millisecond here
-        // when it fails.
+        // when it fails. A driver may be installed for a device that is not there: Qt then
+        // fails with the window.
         bool started = false;
-        std::string said = messages_during([&started] {
+        std::uint32_t devices = 0;
+        std::string said = messages_during([&] {
             QVulkanInstance probe;
             started = probe.create();
+            if (started)
+                probe.functions()->vkEnumeratePhysicalDevices(probe.vkInstance(), &devices,
+                                                              nullptr);
         });
-        if (started)
+        if (started && devices > 0)
             return std::nullopt;
+        if (started)
+            said += said.empty() ? "no device" : "; no device";
         return Unavailable{"Vulkan", std::move(said)};
 #else
         return Unavailable{"Vulkan", "this Qt is built without it"};
