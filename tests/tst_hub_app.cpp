@@ -232,11 +232,11 @@ private:
 // Places in the hub's window at its preferred size, 1024 × 720: the sidebar entries, the foot
 // row's "+ Novo Projeto", and the new-project dialog's name field and "Criar".
 constexpr QPoint projects_entry{58, 106};
+constexpr QPoint installations_entry{64, 150};
 constexpr QPoint about_entry{46, 194};
 constexpr QPoint new_project_button{612, 671};
 constexpr QPoint project_name_field{612, 356};
 constexpr QPoint create_button{710, 434};
-constexpr QPoint installations_entry{64, 150};
 // The display puts the window at its top left corner: here the pointer hovers nothing of it.
 constexpr QPoint off_the_window{1279, 799};
 // The sidebar and its border line; the pages lie right of it.
