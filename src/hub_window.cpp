@@ -2,6 +2,7 @@
 
 #include "accessible_fields.h"
 #include "accessible_scroll_bars.h"
+#include "graphics_api.h"
 #include "startup_messages.h"
 
 #include <QApplication>
@@ -280,6 +281,7 @@ HubWindow::~HubWindow() {
 HubWindowResult HubWindow::build(const QUrl& root_url) {
     std::shared_ptr<HubWindow> hub(new HubWindow());
     hub->owned_app_ = ensure_application();
+    keep_to_available_graphics();
     install_accessible_fields();
     install_accessible_scroll_bars();
     hub->engine_ = std::make_unique<QQmlEngine>();

@@ -70,6 +70,10 @@ struct StartupMessages {
     QtMessageHandler qt_handler = nullptr;
     bool holding = false;
     std::vector<HeldMessage> held;
+    // What the error of a window that cannot be made says before Qt's message.
+    std::string fatal_lead;
+    bool taking = false;
+    std::vector<HeldMessage> taken;
     FatalCount fatal_warnings{"QT_FATAL_WARNINGS"};
     FatalCount fatal_criticals{"QT_FATAL_CRITICALS"};
 
@@ -91,16 +95,34 @@ StartupMessages& startup_messages() {
     return !category || std::string_view(category) == "default";
 }
 
-// The held messages, each on a line of its own after the error they explain.
-std::string held_text(const std::vector<HeldMessage>& held) {
+// The messages as Qt's default format writes them, each after the separator.
+std::string messages_text(const std::vector<HeldMessage>& messages, std::string_view separator) {
     std::string text;
-    for (const HeldMessage& message : held) {
-        text += '\n';
+    for (const HeldMessage& message : messages) {
+        text += separator;
         if (!is_default_category(message.category.get()))
             text += *message.category.text + ": ";
         text += message.message.toStdString();
     }
     return text;
+}
+
+// The held messages, each on a line of its own after the error they explain.
+std::string held_text(const std::vector<HeldMessage>& held) {
+    return messages_text(held, "\n");
+}
+
+// Without a display to reach and no platform named, Qt ends on finding no platform it can start
+// and suggests reinstalling the program, which misleads on a console or over SSH: the error says
+// first what is missing.
+std::string missing_session_lead() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return "the hub needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY is "
+               "set\n";
+#endif
+    return {};
 }
 
 // Ends the holding back; what was held is returned, in order.
@@ -127,10 +149,16 @@ void hub_message_handler(QtMsgType type, const QMessageLogContext& context,
     // Counted held or not, to keep step with Qt.
     const bool qt_ends = startup.qt_ends_on(type);
     const QtMessageHandler qt_handler = startup.qt_handler;
+    if (startup.taking && type != QtFatalMsg && !qt_ends) {
+        startup.taken.push_back({type, HeldText(context.file), context.line,
+                                 HeldText(context.function), HeldText(context.category), message});
+        return;
+    }
     if (startup.holding) {
         // The window cannot be made: the hub's own error, not Qt's abort.
         if (type == QtFatalMsg) {
-            const std::string text = message.toStdString() + held_text(startup.held);
+            const std::string text =
+                startup.fatal_lead + message.toStdString() + held_text(startup.held);
             std::fprintf(stderr, "Error: %s\n", text.c_str());
             std::fflush(stderr);
             std::_Exit(1);
@@ -158,6 +186,7 @@ void hold_startup_messages() {
     StartupMessages& startup = startup_messages();
     const std::lock_guard lock(startup.mutex);
     startup.holding = true;
+    startup.fatal_lead = missing_session_lead();
     static const QtMessageHandler qt_handler = qInstallMessageHandler(hub_message_handler);
     startup.qt_handler = qt_handler;
 }
@@ -175,4 +204,21 @@ std::string release_startup_messages(bool window_built) {
         return held_text(held);
     write_as_qt(startup.qt_handler, held);
     return {};
+}
+
+std::string messages_during(const std::function<void()>& step) {
+    StartupMessages& startup = startup_messages();
+    {
+        const std::lock_guard lock(startup.mutex);
+        startup.taking = true;
+    }
+    step();
+    std::vector<HeldMessage> taken;
+    {
+        const std::lock_guard lock(startup.mutex);
+        startup.taking = false;
+        taken = std::exchange(startup.taken, {});
+    }
+    std::string text = messages_text(taken, "; ");
+    return text.empty() ? text : text.substr(2);
 }

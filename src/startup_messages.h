@@ -2,13 +2,16 @@
 //
 // Qt reports a platform it cannot start (no display, no plugin) as a fatal message and would
 // abort; while the window is being made the hub ends with "Error: ", the message and code 1
-// instead. Until the window exists, Qt's other messages are held back, so that the error text
-// comes first and carries the platform's own complaints (such as the display it could not reach)
-// as part of its description; once the window stands they go out as Qt would have written them,
-// and every later message, a fatal one included, takes Qt's own path. A message that Qt is about
-// to make fatal (QT_FATAL_WARNINGS, QT_FATAL_CRITICALS) goes out at once, after what was held.
+// instead; where neither DISPLAY nor WAYLAND_DISPLAY is set and no platform is named, its first
+// line says that the hub needs a graphical session. Until the window exists, Qt's other messages
+// are held back, so that the error text comes first and carries the platform's own complaints (such
+// as the display it could not reach) as part of its description; once the window stands they go out
+// as Qt would have written them, and every later message, a fatal one included, takes Qt's own
+// path. A message that Qt is about to make fatal (QT_FATAL_WARNINGS, QT_FATAL_CRITICALS) goes out
+// at once, after what was held.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Installs the hub's message handler and starts holding messages back. Call it once, before the
@@ -20,3 +23,9 @@ void hold_startup_messages();
 // are returned, a line each, to follow the error they explain. Returns nothing when nothing was
 // held back.
 [[nodiscard]] std::string release_startup_messages(bool window_built);
+
+// Runs the step with Qt's messages meanwhile neither held back nor written but returned, joined
+// by "; ", for a caller that says in its own words what went wrong. A message that Qt makes
+// fatal still goes out as above. Qt's messages reach the hub's handler only once
+// hold_startup_messages() has installed it; before that the step's go out as Qt writes them.
+[[nodiscard]] std::string messages_during(const std::function<void()>& step);

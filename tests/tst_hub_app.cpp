@@ -177,21 +177,20 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     [[nodiscard]] bool started() const { return !name_.isEmpty(); }
+    [[nodiscard]] bool can_grab() const { return started() && !import_.isEmpty(); }
     [[nodiscard]] const QString& name() const { return name_; }
 
     // Runs xdotool on the display; false when it failed.
     [[nodiscard]] bool xdotool(const QStringList& arguments, QByteArray* output = nullptr) const {
-        QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", name_);
-        tool.setProcessEnvironment(environment);
-        tool.start(xdotool_, arguments);
-        if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
-            tool.exitCode() != 0)
-            return false;
-        if (output)
-            *output = tool.readAllStandardOutput();
-        return true;
+        return run(xdotool_, arguments, output);
+    }
+    // A window as the display shows it, else a null image (ImageMagick's import is missing, or
+    // the window has gone).
+    [[nodiscard]] QImage grab(const QString& window) const {
+        QByteArray png;
+        if (import_.isEmpty() || !run(import_, {"-window", window, "png:-"}, &png))
+            return {};
+        return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
     }
     // The hub's window once it is shown, else nothing.
     [[nodiscard]] QString hub_window() const {
@@ -209,7 +208,23 @@ public:
     }
 
 private:
+    [[nodiscard]] bool run(const QString& program, const QStringList& arguments,
+                           QByteArray* output) const {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", name_);
+        tool.setProcessEnvironment(environment);
+        tool.start(program, arguments);
+        if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
+            tool.exitCode() != 0)
+            return false;
+        if (output)
+            *output = tool.readAllStandardOutput();
+        return true;
+    }
+
     QString xdotool_;
+    QString import_ = QStandardPaths::findExecutable("import");
     QProcess server_;
     QString name_;
 };
@@ -217,10 +232,153 @@ private:
 // Places in the hub's window at its preferred size, 1024 × 720: the sidebar entries, the foot
 // row's "+ Novo Projeto", and the new-project dialog's name field and "Criar".
 constexpr QPoint projects_entry{58, 106};
+constexpr QPoint installations_entry{64, 150};
 constexpr QPoint about_entry{46, 194};
 constexpr QPoint new_project_button{612, 671};
 constexpr QPoint project_name_field{612, 356};
 constexpr QPoint create_button{710, 434};
+// The display puts the window at its top left corner: here the pointer hovers nothing of it.
+constexpr QPoint off_the_window{1279, 799};
+// The sidebar and its border line; the pages lie right of it.
+constexpr int sidebar_width = 201;
+
+// The hub's environment on the display, without the settings of the test's own environment that
+// would choose a style, a renderer or another platform.
+QProcessEnvironment display_environment(const VirtualDisplay& display) {
+    QProcessEnvironment environment = message_environment();
+    environment.insert("DISPLAY", display.name());
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    for (const char* name :
+         {"QT_STYLE_OVERRIDE", "QT_QUICK_CONTROLS_STYLE", "QT_QUICK_CONTROLS_FALLBACK_STYLE",
+          "QT_QUICK_CONTROLS_CONF", "QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"})
+        environment.remove(name);
+    return environment;
+}
+
+// A folder of 30 projects, more than the projects page shows, so that its scroll bar stands,
+// and the hub's fonts where the set-up has fetched them.
+void thirty_projects(const fs::path& root) {
+    for (int i = 1; i <= 30; ++i) {
+        const fs::path file = root / ("cena_" + std::to_string(100 + i).substr(1) + ".tarv");
+        write_file(file, "{}");
+        set_write_time(file, t_2020 + i * 86400);
+    }
+    const fs::path shipped = fs::path(HUB_SOURCE_DIR) / "fonts";
+    fs::create_directory(root / "fonts");
+    for (const char* face : {"Regular", "Medium", "SemiBold", "Bold", "ExtraBold"}) {
+        const std::string name = std::string("Poppins-") + face + ".ttf";
+        if (fs::exists(shipped / name))
+            fs::copy_file(shipped / name, root / "fonts" / name);
+    }
+}
+
+// What the hub's two pages with scroll bars show: the projects page, whole, and the
+// installations page, whose bar runs beside the current version's card, right of the sidebar.
+// The sidebar's entries fade for a moment after the click that opens that page, and nothing of
+// the controls' style is drawn there.
+struct Look {
+    QImage projects;
+    QImage installations;
+};
+
+[[nodiscard]] bool is_one_colour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The part of the window that `part` cuts out, once the hub has drawn it and it stands still:
+// two grabs in a row that agree and are not a blank window. Only hovering and the sidebar's
+// entries move in this window, and the pointer is kept away from what is compared. A null image
+// when the window goes, or never settles on a picture other than `unlike`.
+[[nodiscard]] QImage settled(const VirtualDisplay& display, const QString& window, QRect part,
+                             const QImage& unlike = {}) {
+    QImage last;
+    QImage shown;
+    bool gone = false;
+    const bool still = QTest::qWaitFor(
+        [&] {
+            shown = display.grab(window).copy(part);
+            gone = shown.isNull();
+            const bool same = shown == last && !is_one_colour(shown) && shown != unlike;
+            last = shown;
+            return gone || same;
+        },
+        60000);
+    return still && !gone ? shown : QImage();
+}
+
+// How many pixels two pictures of the same part differ in by more than `levels` in any of red,
+// green and blue.
+[[nodiscard]] qsizetype differing_pixels(const QImage& a, const QImage& b, int levels = 0) {
+    if (a.size() != b.size())
+        return qsizetype(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+    qsizetype count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(q)) > levels ||
+                     std::abs(qGreen(p) - qGreen(q)) > levels ||
+                     std::abs(qBlue(p) - qBlue(q)) > levels;
+        }
+    }
+    return count;
+}
+
+// Runs the hub binary on the display in the folder and takes its look, then ends it; what it
+// wrote on standard error goes to `written`. Returns what went wrong, else nothing.
+[[nodiscard]] QString take_look(const VirtualDisplay& display,
+                                const QProcessEnvironment& environment, const QString& folder,
+                                Look& look, QByteArray* written = nullptr) {
+    const QString away_x = QString::number(off_the_window.x());
+    const QString away_y = QString::number(off_the_window.y());
+    if (!display.xdotool({"mousemove", away_x, away_y}))
+        return "xdotool could not move the pointer";
+    QProcess hub;
+    hub.setProcessEnvironment(environment);
+    hub.setWorkingDirectory(folder);
+    hub.setChildProcessModifier([] {
+        end_with_the_test();
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+    });
+    hub.start(HUB_BINARY, {});
+    if (!hub.waitForStarted())
+        return "the hub did not start";
+    const auto running = [&hub] { return hub.state() == QProcess::Running; };
+    QString window;
+    static_cast<void>(QTest::qWaitFor(
+        [&] { return !running() || !(window = display.hub_window()).isEmpty(); }, 60000));
+    const QRect page(sidebar_width, 0, 1024 - sidebar_width, 720);
+    if (running() && !window.isEmpty()) {
+        look.projects = settled(display, window, {});
+        if (!look.projects.isNull() &&
+            display.click(window, installations_entry, {"mousemove", away_x, away_y}))
+            look.installations = settled(display, window, page, look.projects.copy(page));
+    }
+    // A crash may come once the window has been drawn.
+    QCoreApplication::processEvents();
+    const bool ran = running();
+    hub.kill();
+    hub.waitForFinished();
+    if (written)
+        *written = hub.readAllStandardError();
+    if (!ran) {
+        return "the hub ended (" + ending(hub) +
+               "): " + QString::fromUtf8(written ? *written : hub.readAllStandardError());
+    }
+    if (window.isEmpty())
+        return "the hub's window never showed";
+    if (look.projects.isNull() || look.installations.isNull())
+        return "the window never settled on the projects and the installations page";
+    return {};
+}
 
 } // namespace
 
@@ -228,6 +386,35 @@ Q_DECLARE_METATYPE(std::string)
 
 class TestHubApp : public QObject {
     Q_OBJECT
+
+    // The look of the hub on a display of the tests' own with no setting that could change it,
+    // drawn with the renderer named ("software" or the default), taken once for every row;
+    // nothing, with the test skipped or failed, when it cannot be taken.
+    const Look* plain_look(const QString& renderer) {
+        if (!look_display_)
+            look_display_ = std::make_unique<VirtualDisplay>();
+        if (!look_display_->can_grab()) {
+            QTest::qSkip("needs Xvfb, xdotool and ImageMagick's import", __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (const auto taken = plain_looks_.find(renderer); taken != plain_looks_.end())
+            return &taken->second;
+        QTemporaryDir dir;
+        thirty_projects(fs::path(dir.path().toStdString()));
+        QProcessEnvironment environment = display_environment(*look_display_);
+        if (renderer != "default")
+            environment.insert("QT_QUICK_BACKEND", renderer);
+        Look look;
+        if (const QString failed = take_look(*look_display_, environment, dir.path(), look);
+            !failed.isEmpty()) {
+            QTest::qFail(qPrintable("without any setting: " + failed), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return &plain_looks_.emplace(renderer, std::move(look)).first->second;
+    }
+
+    std::unique_ptr<VirtualDisplay> look_display_;
+    std::map<QString, Look> plain_looks_;
 
 private slots:
     void first_push_shows_the_scanned_state() {
@@ -837,6 +1024,159 @@ private slots:
         QVERIFY2(running(), ended().constData());
         hub.kill();
         hub.waitForFinished();
+    }
+
+    // The controls' style is built in: no style that the desktop or the user names, installed
+    // or not, stops the start or changes a pixel of the two pages whose scroll bars stand. Both
+    // runs draw with the software renderer, which draws the same scene alike every time: the
+    // OpenGL rasteriser here shades glyph edges a level or two apart from one run to the next,
+    // which is more than the Basic style's bar differs from the hub's.
+    void the_look_is_the_hubs_own_whatever_style_is_named_data() {
+        QTest::addColumn<QStringList>("variables"); // "{conf}": the path of the conf file
+        QTest::addColumn<QString>("conf");          // a qtquickcontrols2.conf, if any
+        QTest::addColumn<bool>("conf_in_working_folder");
+        for (const QString& variable :
+             {"QT_STYLE_OVERRIDE=kvantum", "QT_STYLE_OVERRIDE=Breeze", "QT_STYLE_OVERRIDE=Windows",
+              "QT_QUICK_CONTROLS_STYLE=org.kde.desktop", "QT_QUICK_CONTROLS_STYLE=Material",
+              "QT_QUICK_CONTROLS_STYLE=Universal", "QT_QUICK_CONTROLS_STYLE=Basic",
+              "QT_QUICK_CONTROLS_STYLE=Imagine"})
+            QTest::newRow(variable.toUtf8().constData())
+                << QStringList{variable} << QString() << false;
+        QTest::newRow("a style that is not installed, and Material to fall back on")
+            << QStringList{"QT_QUICK_CONTROLS_STYLE=NoSuchStyle",
+                           "QT_QUICK_CONTROLS_FALLBACK_STYLE=Material"}
+            << QString() << false;
+        QTest::newRow("QT_QUICK_CONTROLS_CONF naming a file that chooses Material")
+            << QStringList{"QT_QUICK_CONTROLS_CONF={conf}"} << "[Controls]\nStyle=Material\n"
+            << false;
+        QTest::newRow("a qtquickcontrols2.conf in the working folder that chooses Universal")
+            << QStringList{} << "[Controls]\nStyle=Universal\n"
+            << true;
+    }
+    void the_look_is_the_hubs_own_whatever_style_is_named() {
+        QFETCH(QStringList, variables);
+        QFETCH(QString, conf);
+        QFETCH(bool, conf_in_working_folder);
+        const Look* plain = plain_look("software");
+        if (!plain)
+            return;
+        QTemporaryDir dir;
+        const fs::path root(dir.path().toStdString());
+        thirty_projects(root);
+        QTemporaryDir conf_dir;
+        const fs::path conf_file =
+            fs::path((conf_in_working_folder ? dir : conf_dir).path().toStdString()) /
+            "qtquickcontrols2.conf";
+        if (!conf.isEmpty())
+            write_file(conf_file, conf.toStdString());
+        QProcessEnvironment environment = display_environment(*look_display_);
+        environment.insert("QT_QUICK_BACKEND", "software");
+        for (const QString& variable : variables) {
+            environment.insert(
+                variable.section('=', 0, 0),
+                variable.section('=', 1).replace("{conf}", QString::fromStdString(conf_file)));
+        }
+        Look look;
+        const QString failed = take_look(*look_display_, environment, dir.path(), look);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(differing_pixels(look.projects, plain->projects), 0);
+        QCOMPARE(differing_pixels(look.installations, plain->installations), 0);
+    }
+
+    // A graphics interface that the environment names and the machine cannot give is left for
+    // the default one, with one line on standard error: the hub starts, and looks as it does
+    // without the setting. Drawn with OpenGL, whose glyph edges move a level or two between
+    // runs (above): a pixel counts as changed when it moves by more than 8.
+    void graphics_the_machine_cannot_give_are_left_for_the_default_data() {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("written"); // the one line, or its start if it ends in "("
+        QTest::addColumn<bool>("may_work");   // where a driver is installed it draws, silently
+        QTest::newRow("Vulkan")
+            << "vulkan"
+            << "Warning: QSG_RHI_BACKEND=vulkan is ignored: Vulkan is not available here (" << true;
+        QTest::newRow("Direct3D 11")
+            << "d3d11"
+            << "Warning: QSG_RHI_BACKEND=d3d11 is ignored: Direct3D 11 is not available here"
+            << false;
+        QTest::newRow("Metal")
+            << "metal"
+            << "Warning: QSG_RHI_BACKEND=metal is ignored: Metal is not available here" << false;
+        QTest::newRow("an unknown name")
+            << "no-such-api"
+            << "Unknown key \"no-such-api\" for QSG_RHI_BACKEND, falling back to default backend."
+            << false;
+    }
+    void graphics_the_machine_cannot_give_are_left_for_the_default() {
+        QFETCH(QString, backend);
+        QFETCH(QString, written);
+        QFETCH(bool, may_work);
+        const Look* plain = plain_look("default");
+        if (!plain)
+            return;
+        QTemporaryDir dir;
+        thirty_projects(fs::path(dir.path().toStdString()));
+        // A runtime folder that Qt takes without a word, whatever the test's own environment.
+        const QTemporaryDir runtime;
+        QProcessEnvironment environment = display_environment(*look_display_);
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("QSG_RHI_BACKEND", backend);
+        Look look;
+        QByteArray error;
+        const QString failed = take_look(*look_display_, environment, dir.path(), look, &error);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QString said = QString::fromUtf8(error);
+        if (!(may_work && said.isEmpty())) {
+            QVERIFY2(said.endsWith('\n') && said.count('\n') == 1, qPrintable(said));
+            if (written.endsWith('('))
+                QVERIFY2(said.startsWith(written) && said.endsWith(")\n"), qPrintable(said));
+            else
+                QCOMPARE(said, written + '\n');
+        }
+        QCOMPARE(differing_pixels(look.projects, plain->projects, 8), 0);
+        QCOMPARE(differing_pixels(look.installations, plain->installations, 8), 0);
+    }
+
+    // Without a display the error says first what is missing, then what Qt said; with a
+    // platform named, or a display named that does not answer, Qt's own words come first.
+    void without_a_display_the_error_says_what_is_missing_data() {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<bool>("session_missing");
+        QTest::newRow("nothing set") << QStringList{} << true;
+        QTest::newRow("DISPLAY and WAYLAND_DISPLAY empty")
+            << QStringList{"DISPLAY=", "WAYLAND_DISPLAY="} << true;
+        QTest::newRow("an empty platform") << QStringList{"QT_QPA_PLATFORM="} << true;
+        QTest::newRow("a display that does not answer") << QStringList{"DISPLAY=:65000"} << false;
+        QTest::newRow("the X11 platform named") << QStringList{"QT_QPA_PLATFORM=xcb"} << false;
+    }
+    void without_a_display_the_error_says_what_is_missing() {
+        QFETCH(QStringList, variables);
+        QFETCH(bool, session_missing);
+        QTemporaryDir dir;
+        QProcessEnvironment environment = message_environment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        for (const QString& variable : variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        QProcess hub;
+        QVERIFY(run_to_end(hub, HUB_BINARY, {}, environment, dir.path()));
+        QCOMPARE(ending(hub), QStringLiteral("exit 1"));
+        const QString error = QString::fromUtf8(hub.readAllStandardError());
+        const QStringList lines = error.split('\n');
+        const QString session =
+            "Error: the hub needs a graphical session, and neither DISPLAY nor WAYLAND_DISPLAY "
+            "is set";
+        if (session_missing) {
+            QCOMPARE(lines.first(), session);
+            QVERIFY2(lines.value(1).contains("no Qt platform plugin could be initialized"),
+                     qPrintable(error));
+        } else {
+            QVERIFY2(lines.first().startsWith("Error: ") && !error.contains("graphical session"),
+                     qPrintable(error));
+        }
+        QVERIFY2(lines.contains("qt.qpa.xcb: could not connect to display ") ||
+                     lines.contains("qt.qpa.xcb: could not connect to display :65000"),
+                 qPrintable(error));
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     // Qt ends the process on a warning that QT_FATAL_WARNINGS makes fatal (the first, or the

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import QtTest
 import Hub
 import "../geometry.js" as Geometry
