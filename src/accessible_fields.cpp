@@ -28,6 +28,22 @@ namespace {
            text[at].isLowSurrogate();
 }
 
+// The text without any half of a character whose other half is not beside it: such a half is
+// no character at all, and a name holding one names no file.
+[[nodiscard]] QString without_lone_halves(QStringView text) {
+    QString whole;
+    whole.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            whole.append(text.sliced(i, 2));
+            ++i;
+        } else if (!text[i].isSurrogate()) {
+            whole.append(text[i]);
+        }
+    }
+    return whole;
+}
+
 // One change of a field's text: `removed` gave way to `inserted` at `position`.
 struct TextChange {
     int position = 0;
@@ -264,19 +280,21 @@ public:
     }
     void setSelection(int index, int start, int end) override {
         if (item_ && item_->isEnabled() && index == 0)
-            QMetaObject::invokeMethod(item_, "select", Q_ARG(int, clamped(start)),
-                                      Q_ARG(int, clamped(end)));
+            QMetaObject::invokeMethod(item_, "select", Q_ARG(int, caret_offset(start)),
+                                      Q_ARG(int, caret_offset(end)));
     }
     [[nodiscard]] int cursorPosition() const override {
         return item_ ? item_->property("cursorPosition").toInt() : 0;
     }
     void setCursorPosition(int position) override {
         if (item_ && item_->isEnabled())
-            item_->setProperty("cursorPosition", clamped(position));
+            item_->setProperty("cursorPosition", caret_offset(position));
     }
+    // The range read is the one a deletion of it removes, so that a cut, which reads the range
+    // for the clipboard and then deletes it, puts there exactly what it takes away.
     [[nodiscard]] QString text(int start, int end) const override {
-        const int from = clamped(start);
-        return current_text().mid(from, std::max(0, clamped(end) - from));
+        const auto [from, to] = range(start, end);
+        return current_text().mid(from, to - from);
     }
     [[nodiscard]] int characterCount() const override {
         return static_cast<int>(current_text().size());
@@ -319,19 +337,13 @@ public:
             QMetaObject::invokeMethod(item_, "remove", Q_ARG(int, from), Q_ARG(int, to));
     }
     void insertText(int offset, const QString& text) override {
-        const QString whole = whole_characters(text);
-        if (whole.isEmpty() || !takes_edits())
-            return;
-        // An offset between a character's halves leaves that character whole, ahead of the text.
-        int at = clamped(offset);
-        if (inside_a_pair(current_text(), at))
-            ++at;
-        QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, at), Q_ARG(QString, whole));
+        insert(offset, whole_characters(text));
     }
+    // A value set is taken as it is sent, as Qt Quick's own interface takes it.
     void replaceText(int start, int end, const QString& text) override {
         const auto [from, to] = range(start, end);
         if (from == to) {
-            insertText(from, text);
+            insert(from, text);
         } else if (text.isEmpty()) {
             deleteText(from, to);
         } else if (takes_edits()) {
@@ -369,6 +381,20 @@ private:
         const int count = characterCount();
         return offset < 0 ? count : std::min(offset, count);
     }
+    // Where the caret or a selection's end stands for an offset from outside: never between a
+    // character's halves, where typing or deleting would cut it, but behind the character.
+    [[nodiscard]] int caret_offset(int offset) const {
+        const int at = clamped(offset);
+        return inside_a_pair(current_text(), at) ? at + 1 : at;
+    }
+
+    void insert(int offset, const QString& text) {
+        if (text.isEmpty() || !takes_edits())
+            return;
+        // An offset between a character's halves leaves that character whole, ahead of the text.
+        QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, caret_offset(offset)),
+                                  Q_ARG(QString, text));
+    }
     // A range from outside, its ends in either order, a negative start at the text's start and
     // a negative end at its end, widened where an end would cut a character in two.
     [[nodiscard]] std::pair<int, int> range(int start, int end) const {
@@ -387,33 +413,21 @@ private:
     // The text that an insertion means. The bridge resizes the text it is sent to the length it
     // is given, in UTF-16 units, padding it with U+0000 and whatever memory follows, or cutting
     // it, even inside a character; a bus string holds no U+0000, so the text ends at the first.
+    // A text pasted comes from the clipboard as it is, halves of characters and all.
     [[nodiscard]] static QString whole_characters(const QString& text) {
         QStringView whole(text);
         if (const qsizetype end = whole.indexOf(QChar(0)); end >= 0)
             whole = whole.first(end);
-        if (!whole.isEmpty() && whole.back().isHighSurrogate())
-            whole.chop(1);
-        return whole.toString();
+        return without_lone_halves(whole);
     }
 
     std::unique_ptr<FieldEvents> events_;
 };
 
-// Asked before Qt Quick's own factory, which claims every exposed item by the first class name
-// it is shown; the interface it returns is owned and deleted by Qt's interface cache.
-QAccessibleInterface* field_factory(const QString&, QObject* object) {
-    auto* item = qobject_cast<QQuickItem*>(object);
-    if (!item || !is_exposed_text_input(item))
-        return nullptr;
-    return new AccessibleTextField(item);
-}
-
 } // namespace
 
-void install_accessible_fields() {
-    // Qt asks the most recently installed factory first; Qt Quick installs its own when its
-    // library is loaded, so this one, installed later, is asked before it.
-    QAccessible::installFactory(field_factory);
+QAccessibleInterface* new_accessible_field(QQuickItem* item) {
+    return is_exposed_text_input(item) ? new AccessibleTextField(item) : nullptr;
 }
 
 #include "accessible_fields.moc"

@@ -109,6 +109,7 @@ struct BusRequest {
 };
 
 Q_DECLARE_METATYPE(BusRequest)
+Q_DECLARE_METATYPE(QList<BusRequest>)
 
 class TestAccessibilityBus : public QObject {
     Q_OBJECT
@@ -521,92 +522,124 @@ private slots:
 
     // A screen reader hears of every edit once, as the text removed and inserted at its offset,
     // and of the caret's move, whether the user types, deletes, cuts or pastes, or a screen
-    // reader itself sets, inserts or deletes text.
+    // reader itself sets, inserts or deletes text. It hears whole characters, so the text it
+    // rebuilds from what it heard is the field's: a change that would begin or end between the
+    // halves of a character is heard from that character's start or to its end.
     void every_edit_is_heard_once_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("selectionStart");
         QTest::addColumn<int>("cursor");
         QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("typed"); // what an input method hands over, after the keys
         QTest::addColumn<BusRequest>("request");
         QTest::addColumn<QStringList>("heard");
         const BusRequest none{};
         const QKeySequence typed_x(Qt::Key_X);
+        const QKeySequence no_keys;
+        const QString nothing;
         QTest::newRow("a letter typed")
             << "SearchField"
-            << "" << 0 << 0 << typed_x << none << QStringList{"insert 0 1 x", "caret 1"};
+            << "" << 0 << 0 << typed_x << nothing << none << QStringList{"insert 0 1 x", "caret 1"};
         QTest::newRow("a letter typed into a run of it")
             << "SearchField"
-            << "xx" << 1 << 1 << typed_x << none << QStringList{"insert 1 1 x", "caret 2"};
+            << "xx" << 1 << 1 << typed_x << nothing << none
+            << QStringList{"insert 1 1 x", "caret 2"};
         QTest::newRow("a letter typed over a selection")
             << "SearchField"
-            << "cena" << 1 << 3 << typed_x << none
+            << "cena" << 1 << 3 << typed_x << nothing << none
             << QStringList{"delete 1 2 en", "insert 1 1 x", "selection", "caret 2"};
         QTest::newRow("the text selected")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence(QKeySequence::SelectAll) << none
+            << "cena" << 4 << 4 << QKeySequence(QKeySequence::SelectAll) << nothing << none
             << QStringList{"selection"};
         QTest::newRow("a letter deleted backwards")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence(Qt::Key_Backspace) << none
+            << "cena" << 4 << 4 << QKeySequence(Qt::Key_Backspace) << nothing << none
             << QStringList{"delete 3 1 a", "caret 3"};
         QTest::newRow("a letter deleted forwards")
             << "SearchField"
-            << "cena" << 0 << 0 << QKeySequence(Qt::Key_Delete) << none
+            << "cena" << 0 << 0 << QKeySequence(Qt::Key_Delete) << nothing << none
             << QStringList{"delete 0 1 c"};
-        QTest::newRow("the text cut") << "SearchField"
-                                      << "cena" << 0 << 4 << QKeySequence(QKeySequence::Cut) << none
-                                      << QStringList{"delete 0 4 cena", "selection", "caret 0"};
-        QTest::newRow("a text pasted") << "SearchField"
-                                       << "cena" << 4 << 4 << QKeySequence(QKeySequence::Paste)
-                                       << none << QStringList{"insert 4 2 ab", "caret 6"};
+        QTest::newRow("the text cut")
+            << "SearchField"
+            << "cena" << 0 << 4 << QKeySequence(QKeySequence::Cut) << nothing << none
+            << QStringList{"delete 0 4 cena", "selection", "caret 0"};
+        QTest::newRow("a text pasted")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence(QKeySequence::Paste) << nothing << none
+            << QStringList{"insert 4 2 ab", "caret 6"};
         QTest::newRow("contents set over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "SetTextContents", {"animação"}}
             << QStringList{"caret 8", "delete 0 4 cena", "insert 0 8 animação"};
         QTest::newRow("contents set over the bus into an empty field")
             << "SearchField"
-            << "" << 0 << 0 << QKeySequence()
+            << "" << 0 << 0 << no_keys << nothing
             << BusRequest{editable_interface, "SetTextContents", {"cena"}}
             << QStringList{"insert 0 4 cena", "caret 4"};
         QTest::newRow("contents emptied over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "SetTextContents", {""}}
             << QStringList{"delete 0 4 cena", "caret 0"};
         QTest::newRow("text inserted over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "InsertText", {4, " 2", 2}}
             << QStringList{"insert 4 2  2", "caret 6"};
         QTest::newRow("text deleted over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "DeleteText", {1, 3}}
             << QStringList{"delete 1 2 en", "caret 2"};
         QTest::newRow("text pasted over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "PasteText", {0}}
             << QStringList{"insert 0 2 ab", "caret 6"};
         QTest::newRow("a letter deleted behind a caret that cannot tell which")
             << "SearchField"
-            << "abxx" << 0 << 0 << QKeySequence()
+            << "abxx" << 0 << 0 << no_keys << nothing
             << BusRequest{editable_interface, "DeleteText", {3, 4}} << QStringList{"delete 2 1 x"};
         QTest::newRow("the selection moved by a text inserted before it")
             << "SearchField"
-            << "x" << 0 << 1 << QKeySequence()
+            << "x" << 0 << 1 << no_keys << nothing
             << BusRequest{editable_interface, "InsertText", {0, "y", 1}}
             << QStringList{"insert 0 1 y", "selection", "caret 2"};
         QTest::newRow("a letter typed into the name")
             << "NameInput"
-            << "" << 0 << 0 << typed_x << none << QStringList{"insert 0 1 x", "caret 1"};
+            << "" << 0 << 0 << typed_x << nothing << none << QStringList{"insert 0 1 x", "caret 1"};
         QTest::newRow("the name set over the bus")
             << "NameInput"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "SetTextContents", {"nova"}}
             << QStringList{"delete 0 4 cena", "insert 0 4 nova"};
+        QTest::newRow("an emoji typed over one that begins alike")
+            << "SearchField"
+            << "a😀😃b" << 1 << 3 << no_keys << "😁" << none
+            << QStringList{"delete 1 2 😀", "insert 1 2 😁", "selection"};
+        // U+1F389 and U+1F789 share their second half.
+        QTest::newRow("an emoji typed over one that ends alike")
+            << "SearchField"
+            << "a🎉" << 1 << 3 << no_keys << "🞉" << none
+            << QStringList{"delete 1 2 🎉", "insert 1 2 🞉", "selection"};
+        QTest::newRow("the first of two emoji that begin alike deleted")
+            << "SearchField"
+            << "😁😀" << 4 << 4 << no_keys << nothing
+            << BusRequest{editable_interface, "DeleteText", {0, 2}}
+            << QStringList{"delete 0 2 😁", "caret 2"};
+        QTest::newRow("half an emoji deleted over the bus")
+            << "SearchField"
+            << "A😀B" << 4 << 4 << no_keys << nothing
+            << BusRequest{editable_interface, "DeleteText", {1, 2}}
+            << QStringList{"delete 1 2 😀", "caret 2"};
+        QTest::newRow("a letter inserted between an emoji's halves over the bus")
+            << "SearchField"
+            << "A😀B" << 4 << 4 << no_keys << nothing
+            << BusRequest{editable_interface, "InsertText", {2, "x", 1}}
+            << QStringList{"insert 3 1 x", "caret 5"};
     }
     void every_edit_is_heard_once() {
         QFETCH(QString, name);
@@ -614,6 +647,7 @@ private slots:
         QFETCH(int, selectionStart);
         QFETCH(int, cursor);
         QFETCH(QKeySequence, keys);
+        QFETCH(QString, typed);
         QFETCH(BusRequest, request);
         QFETCH(QStringList, heard);
 
@@ -622,53 +656,136 @@ private slots:
 
         if (!keys.isEmpty())
             type(keys);
-        else
-            send(node_of(field), request);
-        settle(node_of(field));
-        QCOMPARE(events_.heard, heard);
-    }
-
-    // A screen reader hears whole characters, so the text it rebuilds from what it heard is the
-    // field's: a change that would begin or end between the halves of a character is heard from
-    // that character's start or to its end.
-    void edits_are_heard_in_whole_characters_data() {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<int>("selectionStart");
-        QTest::addColumn<int>("cursor");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<BusRequest>("request");
-        QTest::addColumn<QStringList>("heard");
-        QTest::newRow("an emoji typed over one that begins alike")
-            << "a😀😃b" << 1 << 3 << "😁" << BusRequest{}
-            << QStringList{"delete 1 2 😀", "insert 1 2 😁", "selection"};
-        QTest::newRow("the first of two emoji that begin alike deleted")
-            << "😁😀" << 4 << 4 << "" << BusRequest{editable_interface, "DeleteText", {0, 2}}
-            << QStringList{"delete 0 2 😁", "caret 2"};
-        QTest::newRow("half an emoji deleted over the bus")
-            << "A😀B" << 4 << 4 << "" << BusRequest{editable_interface, "DeleteText", {1, 2}}
-            << QStringList{"delete 1 2 😀", "caret 2"};
-        QTest::newRow("a letter inserted between an emoji's halves over the bus")
-            << "A😀B" << 4 << 4 << "" << BusRequest{editable_interface, "InsertText", {2, "x", 1}}
-            << QStringList{"insert 3 1 x", "caret 5"};
-    }
-    void edits_are_heard_in_whole_characters() {
-        QFETCH(QString, before);
-        QFETCH(int, selectionStart);
-        QFETCH(int, cursor);
-        QFETCH(QString, typed);
-        QFETCH(BusRequest, request);
-        QFETCH(QStringList, heard);
-
-        QQuickItem* field = listened_field("SearchField", before, selectionStart, cursor);
-        QVERIFY(field);
-
         if (!typed.isEmpty())
             type(typed);
-        else
+        if (request.method)
             send(node_of(field), request);
         settle(node_of(field));
         QCOMPARE(events_.heard, heard);
         QCOMPARE(rebuilt(before, events_.heard), field->property("text").toString());
+    }
+
+    // Whatever a screen reader reads, copies, cuts, pastes, or where it puts the caret or a
+    // selection, goes in and comes out in whole characters. A range read is taken as a deletion
+    // takes it (widened to whole characters, a negative start as the text's start, the ends in
+    // either order), so a cut puts on the clipboard what it removes; a pasted text leaves out
+    // every half of a character; a caret or a selection's end between a character's halves
+    // stands behind the character, so that what is typed or deleted there leaves it whole.
+    void every_path_keeps_characters_whole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QList<BusRequest>>("requests");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("clipboardAfter");
+        QTest::addColumn<QString>("answer"); // what the last request replies, if it is a text
+        const QString emoji = "A😀B";
+        const QString halves = QStringView(u"\xde00x\xd83dy\xd83d").toString();
+        const QKeySequence no_keys;
+        const auto get = [](int start, int end) {
+            return BusRequest{text_interface, "GetText", {start, end}};
+        };
+        const auto copy = [](int start, int end) {
+            return BusRequest{editable_interface, "CopyText", {start, end}};
+        };
+        const auto cut = [](int start, int end) {
+            return BusRequest{editable_interface, "CutText", {start, end}};
+        };
+        const auto paste = [](int at) { return BusRequest{editable_interface, "PasteText", {at}}; };
+        const auto caret = [](int at) {
+            return BusRequest{text_interface, "SetCaretOffset", {at}};
+        };
+        const auto select = [](int start, int end) {
+            return BusRequest{text_interface, "SetSelection", {0, start, end}};
+        };
+        for (const QString name : {"SearchField", "NameInput"}) {
+            const auto row = [&name](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", qPrintable(name), what) << name;
+            };
+            row("half an emoji copied and pasted")
+                << emoji << "ab" << QList{copy(2, 4), paste(0)} << no_keys << "😀BA😀B"
+                << "😀B" << QString();
+            row("halves of characters pasted") << "cena" << halves << QList{paste(1)} << no_keys
+                                               << "cxyena" << halves << QString();
+            row("a letter typed at a caret set inside an emoji")
+                << emoji << "ab" << QList{caret(2)} << QKeySequence(Qt::Key_X) << "A😀xB"
+                << "ab" << QString();
+            row("deleted backwards from a caret set inside an emoji")
+                << emoji << "ab" << QList{caret(2)} << QKeySequence(Qt::Key_Backspace) << "AB"
+                << "ab" << QString();
+            row("deleted forwards from a caret set inside an emoji")
+                << emoji << "ab" << QList{caret(2)} << QKeySequence(Qt::Key_Delete) << "A😀"
+                << "ab" << QString();
+            row("a letter typed over a selection ending inside an emoji")
+                << emoji << "ab" << QList{select(0, 2)} << QKeySequence(Qt::Key_X) << "xB"
+                << "ab" << QString();
+            row("a letter typed over a selection starting inside an emoji")
+                << emoji << "ab" << QList{select(2, 4)} << QKeySequence(Qt::Key_X) << "A😀x"
+                << "ab" << QString();
+            row("half an emoji read")
+                << emoji << "ab" << QList{get(0, 2)} << no_keys << emoji << "ab"
+                << "A😀";
+            row("read from a negative start") << "hello"
+                                              << "ab" << QList{get(-1, 3)} << no_keys << "hello"
+                                              << "ab"
+                                              << "hel";
+            row("read with the ends swapped") << "abcdef"
+                                              << "ab" << QList{get(5, 1)} << no_keys << "abcdef"
+                                              << "ab"
+                                              << "bcde";
+            row("read to the end") << "hello"
+                                   << "ab" << QList{get(2, -1)} << no_keys << "hello"
+                                   << "ab"
+                                   << "llo";
+            row("read past the end") << "hello"
+                                     << "ab" << QList{get(3, 99)} << no_keys << "hello"
+                                     << "ab"
+                                     << "lo";
+            row("half an emoji cut") << emoji << "ab" << QList{cut(2, 4)} << no_keys << "A"
+                                     << "😀B" << QString();
+            row("the other half of an emoji cut")
+                << emoji << "ab" << QList{cut(0, 2)} << no_keys << "B"
+                << "A😀" << QString();
+            row("cut from a negative start") << "hello"
+                                             << "ab" << QList{cut(-1, 3)} << no_keys << "lo"
+                                             << "hel" << QString();
+            row("cut with the ends swapped") << "abcdef"
+                                             << "ab" << QList{cut(5, 1)} << no_keys << "af"
+                                             << "bcde" << QString();
+            row("copied with the ends swapped, from inside an emoji")
+                << emoji << "ab" << QList{copy(4, 2)} << no_keys << emoji << "😀B" << QString();
+        }
+    }
+    void every_path_keeps_characters_whole() {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(QString, clipboard);
+        QFETCH(QList<BusRequest>, requests);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, after);
+        QFETCH(QString, clipboardAfter);
+        QFETCH(QString, answer);
+
+        QQuickItem* field = listened_field(name, before, 0, 0);
+        QVERIFY(field);
+        QGuiApplication::clipboard()->setText(clipboard);
+        const Ref node = node_of(field);
+        QString replied;
+        for (const BusRequest& request : requests) {
+            const QDBusMessage reply =
+                call(node, request.interface, request.method, request.arguments);
+            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+            replied = reply.arguments().value(0).toString();
+        }
+        type(keys);
+        settle(node);
+
+        QCOMPARE(field->property("text").toString(), after);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+        if (!answer.isNull())
+            QCOMPARE(replied, answer);
+        QCOMPARE(rebuilt(before, events_.heard), after);
     }
 
     // "Criar" creates the name a screen reader sent, in whole characters: never the padding the
