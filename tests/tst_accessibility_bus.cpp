@@ -788,25 +788,166 @@ private slots:
         QCOMPARE(rebuilt(before, events_.heard), after);
     }
 
+    // A long run of requests a screen reader or a robot might send, with every odd argument:
+    // offsets before the start, past the end and between a character's halves, ends swapped,
+    // lengths that cut a character, keys typed between them. After each the field holds whole
+    // characters with its caret and selection between them, a cut has put on the clipboard what
+    // it took away, a text read is whole, and the text rebuilt from what was heard is the field's.
+    void random_requests_keep_characters_whole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("search field") << "SearchField";
+        QTest::newRow("new project name") << "NameInput";
+    }
+    void random_requests_keep_characters_whole() {
+        QFETCH(QString, name);
+        QQuickItem* field = listened_field(name, "A😀B", 0, 0);
+        QVERIFY(field);
+        const Ref node = node_of(field);
+        const auto lone_half = [](QStringView text) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i].isHighSurrogate() && i + 1 < text.size() &&
+                    text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (text[i].isSurrogate())
+                    return true;
+            }
+            return false;
+        };
+        const auto inside_a_pair = [](QStringView text, int at) {
+            return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() &&
+                   text[at].isLowSurrogate();
+        };
+        const QStringList pieces = {"a", "😀", "ção", "🎉", "🞉", "x y", ""};
+        const QList<QKeySequence> keys = {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Delete,
+                                          Qt::Key_Left, Qt::SHIFT | Qt::Key_Right};
+        // The same requests on every run.
+        QRandomGenerator random(20261215);
+        QStringList faults;
+        constexpr int steps = 150;
+        for (int step = 0; step < steps && faults.size() < 5; ++step) {
+            const QString before = field->property("text").toString();
+            const auto offset = [&] {
+                return static_cast<int>(random.bounded(-2, static_cast<int>(before.size()) + 3));
+            };
+            const QString piece =
+                pieces[random.bounded(pieces.size())] + pieces[random.bounded(pieces.size())] + "b";
+            const int range_start = offset();
+            const int range_end = offset();
+            BusRequest request{};
+            const auto kind = random.bounded(10);
+            switch (kind) {
+            case 0:
+                request = {editable_interface, "SetTextContents", {piece}};
+                break;
+            case 1:
+                request = {editable_interface,
+                           "InsertText",
+                           {offset(), piece, static_cast<int>(random.bounded(piece.size() + 1))}};
+                break;
+            case 2:
+                request = {editable_interface, "DeleteText", {range_start, range_end}};
+                break;
+            case 3:
+                request = {editable_interface, "CopyText", {range_start, range_end}};
+                break;
+            case 4:
+                request = {editable_interface, "CutText", {range_start, range_end}};
+                break;
+            case 5:
+                QGuiApplication::clipboard()->setText(piece.sliced(random.bounded(piece.size())));
+                request = {editable_interface, "PasteText", {offset()}};
+                break;
+            case 6:
+                request = {text_interface, "SetCaretOffset", {offset()}};
+                break;
+            case 7:
+                request = {text_interface, "SetSelection", {0, range_start, range_end}};
+                break;
+            case 8:
+                request = {text_interface, "GetText", {range_start, range_end}};
+                break;
+            default:
+                break;
+            }
+            events_.heard.clear();
+            QString replied;
+            const QString said = request.method ? QStringLiteral("%1(%2, %3) on \"%4\"")
+                                                      .arg(request.method)
+                                                      .arg(range_start)
+                                                      .arg(range_end)
+                                                      .arg(before)
+                                                : QStringLiteral("keys on \"%1\"").arg(before);
+            if (request.method) {
+                const QDBusMessage reply =
+                    call(node, request.interface, request.method, request.arguments);
+                QVERIFY2(reply.type() == QDBusMessage::ReplyMessage,
+                         qPrintable(reply.errorMessage()));
+                replied = reply.arguments().value(0).toString();
+            } else {
+                type(keys[random.bounded(keys.size())]);
+            }
+            settle(node);
+
+            const QString after = field->property("text").toString();
+            if (lone_half(after))
+                faults << "half a character held after " + said;
+            for (const char* end : {"cursorPosition", "selectionStart", "selectionEnd"}) {
+                if (inside_a_pair(after, field->property(end).toInt()))
+                    faults << QStringLiteral("%1 inside a character after %2").arg(end, said);
+            }
+            if (rebuilt(before, events_.heard) != after)
+                faults << "heard otherwise than done: " + said;
+            if (kind == 8 && (lone_half(replied) || !before.contains(replied)))
+                faults << "read \"" + replied + "\": " + said;
+            if (kind == 4) {
+                const QString cut = QGuiApplication::clipboard()->text();
+                bool taken = false;
+                for (qsizetype at = 0; at + cut.size() <= before.size() && !taken; ++at)
+                    taken = before.mid(at, cut.size()) == cut &&
+                            before.left(at) + before.mid(at + cut.size()) == after;
+                if (!taken)
+                    faults << "cut \"" + cut + "\" leaving \"" + after + "\": " + said;
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
     // "Criar" creates the name a screen reader sent, in whole characters: never the padding the
-    // bridge adds to an inserted text, nor half of a character that a length or a deletion cut.
+    // bridge adds to an inserted text, nor half of a character that a length, a deletion, a copy
+    // or a caret cut.
     void the_project_created_is_the_name_sent_data() {
         QTest::addColumn<QString>("before");
-        QTest::addColumn<BusRequest>("request");
+        QTest::addColumn<QList<BusRequest>>("requests");
+        QTest::addColumn<QKeySequence>("keys"); // typed once the requests are answered
         QTest::addColumn<QString>("file");
+        const QKeySequence no_keys;
         QTest::newRow("a name inserted with its length in bytes")
-            << "" << BusRequest{editable_interface, "InsertText", {0, "Animação", 10}}
-            << "Animação.tarv";
+            << "" << QList{BusRequest{editable_interface, "InsertText", {0, "Animação", 10}}}
+            << no_keys << "Animação.tarv";
         QTest::newRow("a name inserted with a length past it")
-            << "" << BusRequest{editable_interface, "InsertText", {0, "ab", 12}} << "ab.tarv";
+            << "" << QList{BusRequest{editable_interface, "InsertText", {0, "ab", 12}}} << no_keys
+            << "ab.tarv";
         QTest::newRow("an emoji inserted with its length in characters")
-            << "Cena" << BusRequest{editable_interface, "InsertText", {4, "😀", 1}} << "Cena.tarv";
+            << "Cena" << QList{BusRequest{editable_interface, "InsertText", {4, "😀", 1}}} << no_keys
+            << "Cena.tarv";
         QTest::newRow("half an emoji deleted")
-            << "A😀B" << BusRequest{editable_interface, "DeleteText", {1, 2}} << "AB.tarv";
+            << "A😀B" << QList{BusRequest{editable_interface, "DeleteText", {1, 2}}} << no_keys
+            << "AB.tarv";
+        QTest::newRow("half an emoji copied and pasted")
+            << "A😀B"
+            << QList{BusRequest{editable_interface, "CopyText", {2, 4}},
+                     BusRequest{editable_interface, "PasteText", {0}}}
+            << no_keys << "😀BA😀B.tarv";
+        QTest::newRow("a letter typed at a caret set inside an emoji")
+            << "A😀B"
+            << QList{BusRequest{action_interface, "DoAction", {}},
+                     BusRequest{text_interface, "SetCaretOffset", {2}}}
+            << QKeySequence(Qt::Key_X) << "A😀xB.tarv";
     }
     void the_project_created_is_the_name_sent() {
         QFETCH(QString, before);
-        QFETCH(BusRequest, request);
+        QFETCH(QList<BusRequest>, requests);
+        QFETCH(QKeySequence, keys);
         QFETCH(QString, file);
 
         QTemporaryDir root;
@@ -828,7 +969,9 @@ private slots:
         const Ref name = node_of(item("NameInput"));
         if (!before.isEmpty())
             send(name, {editable_interface, "SetTextContents", {before}});
-        send(name, request);
+        for (const BusRequest& request : requests)
+            send(name, request);
+        type(keys);
         user_click(item("CreateButton"));
 
         QTRY_VERIFY(!wired_->editor_arguments().empty());
