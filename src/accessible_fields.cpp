@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <memory>
@@ -42,6 +43,30 @@ namespace {
         }
     }
     return whole;
+}
+
+// The offsets between the text's items of that kind, from 0 to the text's end: between its
+// characters as the user sees them (a letter and its accents, an emoji), its words and the runs
+// between them, or its sentences. A single line holds one line and one paragraph.
+[[nodiscard]] QList<int> item_bounds(const QString& text, QAccessible::TextBoundaryType type) {
+    QList<int> bounds{0};
+    const auto kind = type == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
+                      : type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                          : QTextBoundaryFinder::Sentence;
+    if (type == QAccessible::CharBoundary || type == QAccessible::WordBoundary ||
+        type == QAccessible::SentenceBoundary) {
+        QTextBoundaryFinder finder(kind, text);
+        constexpr auto item_edge =
+            QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
+        for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
+             at = finder.toNextBoundary()) {
+            if (finder.boundaryReasons() & item_edge)
+                bounds.append(static_cast<int>(at));
+        }
+    }
+    if (!text.isEmpty())
+        bounds.append(static_cast<int>(text.size()));
+    return bounds;
 }
 
 // One change of a field's text: `removed` gave way to `inserted` at `position`.
@@ -320,6 +345,21 @@ public:
             return -1;
         return offset.toInt();
     }
+    // The item at, before or after an offset. Qt's own answers never return for a word or a
+    // sentence at the text's end, where the caret stands after typing, and holding the event
+    // loop there holds the whole hub.
+    [[nodiscard]] QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                                       int* end) const override {
+        return item_text(offset, type, 0, start, end);
+    }
+    [[nodiscard]] QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type,
+                                           int* start, int* end) const override {
+        return item_text(offset, type, -1, start, end);
+    }
+    [[nodiscard]] QString textAfterOffset(int offset, QAccessible::TextBoundaryType type,
+                                          int* start, int* end) const override {
+        return item_text(offset, type, 1, start, end);
+    }
     void scrollToSubstring(int, int) override {}
     [[nodiscard]] QString attributes(int, int* start, int* end) const override {
         *start = 0;
@@ -386,6 +426,34 @@ private:
     [[nodiscard]] int caret_offset(int offset) const {
         const int at = clamped(offset);
         return inside_a_pair(current_text(), at) ? at + 1 : at;
+    }
+
+    // The item `step` items on from the one that holds `offset` (-1 meaning the text's end, -2
+    // the caret, as Qt's text interface has it), with its bounds; past either end of the text an
+    // empty one there. An offset outside the text has no item: -1 for both bounds.
+    [[nodiscard]] QString item_text(int offset, QAccessible::TextBoundaryType type, int step,
+                                    int* start, int* end) const {
+        const QString text = current_text();
+        const int size = static_cast<int>(text.size());
+        const int at = offset == -2 ? cursorPosition() : offset == -1 ? size : offset;
+        *start = *end = -1;
+        if (at < 0 || at > size)
+            return {};
+        const QList<int> bounds = item_bounds(text, type);
+        // The end of the text holds no item, but the last line of a text holds its end.
+        const bool whole_line = bounds.size() == 2 && type != QAccessible::CharBoundary &&
+                                type != QAccessible::WordBoundary &&
+                                type != QAccessible::SentenceBoundary;
+        const auto holding = std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin() -
+                             (whole_line && at == size ? 2 : 1);
+        const qsizetype item = holding + step;
+        if (item < 0 || item >= bounds.size() - 1) {
+            *start = *end = item < 0 ? 0 : size;
+            return {};
+        }
+        *start = bounds[item];
+        *end = bounds[item + 1];
+        return text.mid(*start, *end - *start);
     }
 
     void insert(int offset, const QString& text) {

@@ -788,6 +788,88 @@ private slots:
         QCOMPARE(rebuilt(before, events_.heard), after);
     }
 
+    // A screen reader reads a field by its characters, words, sentences and its line, at the
+    // caret and around it: every item whole, the text's end holding none but the line, an offset
+    // of -1 the text's end and -2 the caret.
+    void the_text_is_read_item_by_item_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<uint>("boundary");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        constexpr uint character = 0; // the bus's text boundaries
+        constexpr uint word_start = 1;
+        constexpr uint word_end = 2;
+        constexpr uint sentence_start = 3;
+        constexpr uint line_start = 5;
+        const QString at = "GetTextAtOffset";
+        const QString before = "GetTextBeforeOffset";
+        const QString after = "GetTextAfterOffset";
+        const QString words = "ab cd";
+        QTest::newRow("the word at the end")
+            << "SearchField" << words << at << 5 << word_start << "" << 5 << 5;
+        QTest::newRow("the word at -1")
+            << "SearchField" << words << at << -1 << word_end << "" << 5 << 5;
+        QTest::newRow("the word at the end of the name")
+            << "NameInput" << words << at << 5 << word_start << "" << 5 << 5;
+        QTest::newRow("the sentence at the end")
+            << "SearchField" << words << at << 5 << sentence_start << "" << 5 << 5;
+        QTest::newRow("the line at the end")
+            << "SearchField" << words << at << 5 << line_start << words << 0 << 5;
+        QTest::newRow("the word at a blank")
+            << "SearchField" << words << at << 2 << word_start << " " << 2 << 3;
+        QTest::newRow("the word before the end")
+            << "SearchField" << words << before << 5 << word_start << "cd" << 3 << 5;
+        QTest::newRow("the word before the caret")
+            << "SearchField" << words << before << -2 << word_start << "cd" << 3 << 5;
+        QTest::newRow("the word after the first")
+            << "SearchField" << words << after << 0 << word_start << " " << 2 << 3;
+        QTest::newRow("the word after the last")
+            << "SearchField" << words << after << 3 << word_start << "" << 5 << 5;
+        QTest::newRow("the character before the start")
+            << "SearchField" << words << before << 0 << character << "" << 0 << 0;
+        QTest::newRow("the character at the end")
+            << "SearchField" << words << at << 5 << character << "" << 5 << 5;
+        QTest::newRow("a word past the end")
+            << "SearchField" << words << at << 9 << word_start << "" << -1 << -1;
+        QTest::newRow("the character at an emoji's second half")
+            << "SearchField"
+            << "A😀B" << at << 2 << character << "😀" << 1 << 3;
+        QTest::newRow("the character before an emoji's second half")
+            << "SearchField"
+            << "A😀B" << before << 2 << character << "A" << 0 << 1;
+        QTest::newRow("the character after an emoji's second half")
+            << "SearchField"
+            << "A😀B" << after << 2 << character << "B" << 3 << 4;
+        QTest::newRow("the second sentence")
+            << "SearchField"
+            << "Olá. Até logo." << at << 7 << sentence_start << "Até logo." << 5 << 14;
+    }
+    void the_text_is_read_item_by_item() {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(QString, method);
+        QFETCH(int, offset);
+        QFETCH(uint, boundary);
+        QFETCH(QString, item);
+        QFETCH(int, start);
+        QFETCH(int, end);
+
+        const int caret = static_cast<int>(before.size());
+        QQuickItem* field = listened_field(name, before, caret, caret);
+        QVERIFY(field);
+        const QDBusMessage reply =
+            call(node_of(field), text_interface, qPrintable(method), {offset, boundary});
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        const QVariantList answer = reply.arguments();
+        QCOMPARE(answer.value(0).toString(), item);
+        QCOMPARE(answer.value(1).toInt(), start);
+        QCOMPARE(answer.value(2).toInt(), end);
+    }
+
     // A long run of requests a screen reader or a robot might send, with every odd argument:
     // offsets before the start, past the end and between a character's halves, ends swapped,
     // lengths that cut a character, keys typed between them. After each the field holds whole
