@@ -324,14 +324,31 @@ public:
     [[nodiscard]] int characterCount() const override {
         return static_cast<int>(current_text().size());
     }
+    // The box of the character that holds the offset, from where the caret stands before it to
+    // where it stands behind it, as high as the caret; past the text there is none.
     [[nodiscard]] QRect characterRect(int offset) const override {
-        QRectF local;
-        if (!item_ || !item_->window() ||
-            !QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, local),
-                                       Q_ARG(int, clamped(offset))))
+        const QString text = current_text();
+        if (!item_ || !item_->window() || offset < 0 || offset >= text.size())
             return {};
-        const QPoint origin = item_->window()->mapToGlobal(QPoint(0, 0));
-        return item_->mapRectToScene(local).toAlignedRect().translated(origin);
+        const QList<int> bounds = item_bounds(text, QAccessible::CharBoundary);
+        const auto behind = std::upper_bound(bounds.begin(), bounds.end(), offset);
+        QRectF before;
+        QRectF after;
+        if (!QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, before),
+                                       Q_ARG(int, *(behind - 1))) ||
+            !QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, after),
+                                       Q_ARG(int, *behind)))
+            return {};
+        const QRectF box(QPointF(std::min(before.left(), after.left()), before.top()),
+                         QPointF(std::max(before.left(), after.left()), before.bottom()));
+        // Its corners are rounded as the field's own are, so that the boxes of neighbours meet
+        // and the field holds them all.
+        const QRectF scene = item_->mapRectToScene(box);
+        const QPoint top_left = scene.topLeft().toPoint();
+        const QPoint bottom_right = scene.bottomRight().toPoint();
+        return QRect(top_left,
+                     QSize(bottom_right.x() - top_left.x(), bottom_right.y() - top_left.y()))
+            .translated(item_->window()->mapToGlobal(QPoint(0, 0)));
     }
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
         QVariant offset;

@@ -870,6 +870,44 @@ private slots:
         QCOMPARE(answer.value(2).toInt(), end);
     }
 
+    // A screen reader, a magnifier or a braille display finds a character where it is drawn: its
+    // extents are its own box, as wide as it is, the emoji's halves sharing one, each beside the
+    // next; past the text there is no character, and a range's extents hold its characters'.
+    void a_character_is_where_it_is_drawn_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("search field") << "SearchField";
+        QTest::newRow("new project name") << "NameInput";
+    }
+    void a_character_is_where_it_is_drawn() {
+        QFETCH(QString, name);
+        QQuickItem* field = listened_field(name, "A😀B", 0, 0);
+        QVERIFY(field);
+        QVERIFY(QQuickTest::qWaitForPolish(hub_->quick_window()));
+        const Ref node = node_of(field);
+        const auto box = [&](const char* method, const QVariantList& arguments) {
+            const QDBusMessage reply = call(node, text_interface, method, arguments);
+            const QVariantList sides = reply.arguments();
+            return QRect(sides.value(0).toInt(), sides.value(1).toInt(), sides.value(2).toInt(),
+                         sides.value(3).toInt());
+        };
+        const auto character = [&](int offset) {
+            return box("GetCharacterExtents", {offset, screen_coordinates});
+        };
+        const QFontMetricsF metrics(field->property("font").value<QFont>());
+        const QRect own = extents(node, screen_coordinates);
+
+        const QRect letter = character(0);
+        const QRect emoji = character(1);
+        QCOMPARE(character(2), emoji);
+        QVERIFY(qAbs(letter.width() - metrics.horizontalAdvance("A")) <= 1);
+        QCOMPARE(emoji.left(), letter.left() + letter.width());
+        QCOMPARE(character(3).left(), emoji.left() + emoji.width());
+        QVERIFY2(own.contains(letter) && own.contains(character(3)), qPrintable(name));
+        QCOMPARE(character(4).size(), QSize(0, 0));
+        QCOMPARE(box("GetRangeExtents", {0, -1, screen_coordinates}),
+                 letter.united(emoji).united(character(3)));
+    }
+
     // A long run of requests a screen reader or a robot might send, with every odd argument:
     // offsets before the start, past the end and between a character's halves, ends swapped,
     // lengths that cut a character, keys typed between them. After each the field holds whole
