@@ -1121,8 +1121,12 @@ private slots:
             << "SearchField" << BusRequest{editable_interface, "DeleteText", {0, 2}} << false;
         QTest::newRow("search field: text pasted")
             << "SearchField" << BusRequest{editable_interface, "PasteText", {0}} << false;
+        QTest::newRow("search field: text cut")
+            << "SearchField" << BusRequest{editable_interface, "CutText", {0, 2}} << false;
         QTest::newRow("search field: selection set")
             << "SearchField" << BusRequest{text_interface, "SetSelection", {0, 0, 2}} << false;
+        QTest::newRow("search field: selection added")
+            << "SearchField" << BusRequest{text_interface, "AddSelection", {0, 2}} << false;
         QTest::newRow("search field: selection removed")
             << "SearchField" << BusRequest{text_interface, "RemoveSelection", {0}} << false;
         QTest::newRow("search field: caret moved")
