@@ -45,24 +45,27 @@ namespace {
     return whole;
 }
 
+// Whether a line of text holds more than one item of that kind: characters, words or sentences;
+// a single line is one line and one paragraph.
+[[nodiscard]] bool splits_a_line(QAccessible::TextBoundaryType type) {
+    return type == QAccessible::CharBoundary || type == QAccessible::WordBoundary ||
+           type == QAccessible::SentenceBoundary;
+}
+
 // The offsets between the text's items of that kind, from 0 to the text's end: between its
 // characters as the user sees them (a letter and its accents, an emoji), its words and the runs
-// between them, or its sentences. A single line holds one line and one paragraph.
+// between them, or its sentences.
 [[nodiscard]] QList<int> item_bounds(const QString& text, QAccessible::TextBoundaryType type) {
     QList<int> bounds{0};
-    const auto kind = type == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
-                      : type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                          : QTextBoundaryFinder::Sentence;
-    if (type == QAccessible::CharBoundary || type == QAccessible::WordBoundary ||
-        type == QAccessible::SentenceBoundary) {
-        QTextBoundaryFinder finder(kind, text);
-        constexpr auto item_edge =
-            QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
-        for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
-             at = finder.toNextBoundary()) {
-            if (finder.boundaryReasons() & item_edge)
-                bounds.append(static_cast<int>(at));
-        }
+    QTextBoundaryFinder finder(type == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
+                               : type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                   : QTextBoundaryFinder::Sentence,
+                               text);
+    constexpr auto item_edge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
+         at = finder.toNextBoundary()) {
+        if (finder.boundaryReasons() & item_edge)
+            bounds.append(static_cast<int>(at));
     }
     if (!text.isEmpty())
         bounds.append(static_cast<int>(text.size()));
@@ -456,14 +459,15 @@ private:
         *start = *end = -1;
         if (at < 0 || at > size)
             return {};
+        if (!splits_a_line(type)) {
+            *start = step > 0 ? size : 0;
+            *end = step < 0 ? 0 : size;
+            return step == 0 ? text : QString();
+        }
+        // The item that starts at or before `at` and ends after it; the text's end is in none.
         const QList<int> bounds = item_bounds(text, type);
-        // The end of the text holds no item, but the last line of a text holds its end.
-        const bool whole_line = bounds.size() == 2 && type != QAccessible::CharBoundary &&
-                                type != QAccessible::WordBoundary &&
-                                type != QAccessible::SentenceBoundary;
-        const auto holding = std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin() -
-                             (whole_line && at == size ? 2 : 1);
-        const qsizetype item = holding + step;
+        const qsizetype item =
+            std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin() - 1 + step;
         if (item < 0 || item >= bounds.size() - 1) {
             *start = *end = item < 0 ? 0 : size;
             return {};
