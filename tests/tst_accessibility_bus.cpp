@@ -991,12 +991,12 @@ private slots:
             }
             events_.heard.clear();
             QString replied;
-            const QString said = request.method ? QStringLiteral("%1(%2, %3) on \"%4\"")
-                                                      .arg(request.method)
-                                                      .arg(range_start)
-                                                      .arg(range_end)
-                                                      .arg(before)
-                                                : QStringLiteral("keys on \"%1\"").arg(before);
+            QStringList arguments;
+            for (const QVariant& argument : request.arguments)
+                arguments << argument.toString();
+            const QString said =
+                QStringLiteral("%1(%2) on \"%3\"")
+                    .arg(request.method ? request.method : "keys", arguments.join(", "), before);
             if (request.method) {
                 const QDBusMessage reply =
                     call(node, request.interface, request.method, request.arguments);
