@@ -327,39 +327,31 @@ public:
     [[nodiscard]] int characterCount() const override {
         return static_cast<int>(current_text().size());
     }
-    // The box of the character that holds the offset, from where the caret stands before it to
-    // where it stands behind it, as high as the caret; past the text there is none.
+    // The box of the character that holds the offset; past the text there is none.
     [[nodiscard]] QRect characterRect(int offset) const override {
         const QString text = current_text();
         if (!item_ || !item_->window() || offset < 0 || offset >= text.size())
             return {};
         const QList<int> bounds = item_bounds(text, QAccessible::CharBoundary);
         const auto behind = std::upper_bound(bounds.begin(), bounds.end(), offset);
-        QRectF before;
-        QRectF after;
-        if (!QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, before),
-                                       Q_ARG(int, *(behind - 1))) ||
-            !QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, after),
-                                       Q_ARG(int, *behind)))
-            return {};
-        const QRectF box(QPointF(std::min(before.left(), after.left()), before.top()),
-                         QPointF(std::max(before.left(), after.left()), before.bottom()));
-        // Its corners are rounded as the field's own are, so that the boxes of neighbours meet
-        // and the field holds them all.
-        const QRectF scene = item_->mapRectToScene(box);
-        const QPoint top_left = scene.topLeft().toPoint();
-        const QPoint bottom_right = scene.bottomRight().toPoint();
-        return QRect(top_left,
-                     QSize(bottom_right.x() - top_left.x(), bottom_right.y() - top_left.y()))
-            .translated(item_->window()->mapToGlobal(QPoint(0, 0)));
+        return character_box(*(behind - 1), *behind);
     }
+    // The character drawn at the point, so that a character is found inside its own box; beside
+    // the text, the offset where a click there would put the caret.
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
         QVariant offset;
         if (!item_ || !item_->window())
             return -1;
         const QPointF local = item_->mapFromScene(item_->window()->mapFromGlobal(point));
-        if (!item_->contains(local) ||
-            !QMetaObject::invokeMethod(item_, "inputMethodQuery", Q_RETURN_ARG(QVariant, offset),
+        if (!item_->contains(local))
+            return -1;
+        const QList<int> bounds = item_bounds(current_text(), QAccessible::CharBoundary);
+        for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+            const QRect box = character_box(bounds[i], bounds[i + 1]);
+            if (point.x() >= box.left() && point.x() < box.left() + box.width())
+                return bounds[i];
+        }
+        if (!QMetaObject::invokeMethod(item_, "inputMethodQuery", Q_RETURN_ARG(QVariant, offset),
                                        Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
                                        Q_ARG(QVariant, QVariant(local))))
             return -1;
@@ -446,6 +438,27 @@ private:
     [[nodiscard]] int caret_offset(int offset) const {
         const int at = clamped(offset);
         return inside_a_pair(current_text(), at) ? at + 1 : at;
+    }
+
+    // The box on the screen between two caret positions, from where the caret stands at one to
+    // where it stands at the other, as high as the caret. Its corners are rounded as the field's
+    // own are, so that the boxes of neighbours meet and the field holds them all.
+    [[nodiscard]] QRect character_box(int first, int last) const {
+        QRectF before;
+        QRectF after;
+        if (!QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, before),
+                                       Q_ARG(int, first)) ||
+            !QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, after),
+                                       Q_ARG(int, last)))
+            return {};
+        const QRectF box(QPointF(std::min(before.left(), after.left()), before.top()),
+                         QPointF(std::max(before.left(), after.left()), before.bottom()));
+        const QRectF scene = item_->mapRectToScene(box);
+        const QPoint top_left = scene.topLeft().toPoint();
+        const QPoint bottom_right = scene.bottomRight().toPoint();
+        return QRect(top_left,
+                     QSize(bottom_right.x() - top_left.x(), bottom_right.y() - top_left.y()))
+            .translated(item_->window()->mapToGlobal(QPoint(0, 0)));
     }
 
     // The item `step` items on from the one that holds `offset` (-1 meaning the text's end, -2

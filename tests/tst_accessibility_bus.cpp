@@ -872,7 +872,8 @@ private slots:
 
     // A screen reader, a magnifier or a braille display finds a character where it is drawn: its
     // extents are its own box, as wide as it is, the emoji's halves sharing one, each beside the
-    // next; past the text there is no character, and a range's extents hold its characters'.
+    // next; past the text there is no character, and a range's extents hold its characters'. A
+    // point inside a character's box is that character's offset.
     void a_character_is_where_it_is_drawn_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("search field") << "SearchField";
@@ -906,6 +907,20 @@ private slots:
         QCOMPARE(character(4).size(), QSize(0, 0));
         QCOMPARE(box("GetRangeExtents", {0, -1, screen_coordinates}),
                  letter.united(emoji).united(character(3)));
+
+        const auto offset_at = [&](const QPoint& point) {
+            return call(node, text_interface, "GetOffsetAtPoint",
+                        {point.x(), point.y(), screen_coordinates})
+                .arguments()
+                .value(0)
+                .toInt();
+        };
+        QCOMPARE(offset_at(letter.center()), 0);
+        QCOMPARE(offset_at(QPoint(letter.left() + letter.width() - 1, letter.center().y())), 0);
+        QCOMPARE(offset_at(emoji.center()), 1);
+        QCOMPARE(offset_at(QPoint(emoji.left() + emoji.width() - 1, emoji.center().y())), 1);
+        QCOMPARE(offset_at(character(3).center()), 3);
+        QCOMPARE(offset_at(own.topLeft() - QPoint(5, 5)), -1);
     }
 
     // A long run of requests a screen reader or a robot might send, with every odd argument:
