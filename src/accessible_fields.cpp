@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <memory>
@@ -26,6 +27,49 @@ namespace {
 [[nodiscard]] bool inside_a_pair(QStringView text, qsizetype at) {
     return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() &&
            text[at].isLowSurrogate();
+}
+
+// The text without any half of a character whose other half is not beside it: such a half is
+// no character at all, and a name holding one names no file.
+[[nodiscard]] QString without_lone_halves(QStringView text) {
+    QString whole;
+    whole.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            whole.append(text.sliced(i, 2));
+            ++i;
+        } else if (!text[i].isSurrogate()) {
+            whole.append(text[i]);
+        }
+    }
+    return whole;
+}
+
+// Whether a line of text holds more than one item of that kind: characters, words or sentences;
+// a single line is one line and one paragraph.
+[[nodiscard]] bool splits_a_line(QAccessible::TextBoundaryType type) {
+    return type == QAccessible::CharBoundary || type == QAccessible::WordBoundary ||
+           type == QAccessible::SentenceBoundary;
+}
+
+// The offsets between the text's items of that kind, from 0 to the text's end: between its
+// characters as the user sees them (a letter and its accents, an emoji), its words and the runs
+// between them, or its sentences.
+[[nodiscard]] QList<int> item_bounds(const QString& text, QAccessible::TextBoundaryType type) {
+    QList<int> bounds{0};
+    QTextBoundaryFinder finder(type == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
+                               : type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                   : QTextBoundaryFinder::Sentence,
+                               text);
+    constexpr auto item_edge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
+         at = finder.toNextBoundary()) {
+        if (finder.boundaryReasons() & item_edge)
+            bounds.append(static_cast<int>(at));
+    }
+    if (!text.isEmpty())
+        bounds.append(static_cast<int>(text.size()));
+    return bounds;
 }
 
 // One change of a field's text: `removed` gave way to `inserted` at `position`.
@@ -264,43 +308,69 @@ public:
     }
     void setSelection(int index, int start, int end) override {
         if (item_ && item_->isEnabled() && index == 0)
-            QMetaObject::invokeMethod(item_, "select", Q_ARG(int, clamped(start)),
-                                      Q_ARG(int, clamped(end)));
+            QMetaObject::invokeMethod(item_, "select", Q_ARG(int, caret_offset(start)),
+                                      Q_ARG(int, caret_offset(end)));
     }
     [[nodiscard]] int cursorPosition() const override {
         return item_ ? item_->property("cursorPosition").toInt() : 0;
     }
     void setCursorPosition(int position) override {
         if (item_ && item_->isEnabled())
-            item_->setProperty("cursorPosition", clamped(position));
+            item_->setProperty("cursorPosition", caret_offset(position));
     }
+    // The range read is the one a deletion of it removes, so that a cut, which reads the range
+    // for the clipboard and then deletes it, puts there exactly what it takes away.
     [[nodiscard]] QString text(int start, int end) const override {
-        const int from = clamped(start);
-        return current_text().mid(from, std::max(0, clamped(end) - from));
+        const auto [from, to] = range(start, end);
+        return current_text().mid(from, to - from);
     }
     [[nodiscard]] int characterCount() const override {
         return static_cast<int>(current_text().size());
     }
+    // The box of the character that holds the offset; past the text there is none.
     [[nodiscard]] QRect characterRect(int offset) const override {
-        QRectF local;
-        if (!item_ || !item_->window() ||
-            !QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, local),
-                                       Q_ARG(int, clamped(offset))))
+        const QString text = current_text();
+        if (!item_ || !item_->window() || offset < 0 || offset >= text.size())
             return {};
-        const QPoint origin = item_->window()->mapToGlobal(QPoint(0, 0));
-        return item_->mapRectToScene(local).toAlignedRect().translated(origin);
+        const QList<int> bounds = item_bounds(text, QAccessible::CharBoundary);
+        const auto behind = std::upper_bound(bounds.begin(), bounds.end(), offset);
+        return character_box(*(behind - 1), *behind);
     }
+    // The character drawn at the point, so that a character is found inside its own box; beside
+    // the text, the offset where a click there would put the caret.
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
         QVariant offset;
         if (!item_ || !item_->window())
             return -1;
         const QPointF local = item_->mapFromScene(item_->window()->mapFromGlobal(point));
-        if (!item_->contains(local) ||
-            !QMetaObject::invokeMethod(item_, "inputMethodQuery", Q_RETURN_ARG(QVariant, offset),
+        if (!item_->contains(local))
+            return -1;
+        const QList<int> bounds = item_bounds(current_text(), QAccessible::CharBoundary);
+        for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+            const QRect box = character_box(bounds[i], bounds[i + 1]);
+            if (point.x() >= box.left() && point.x() < box.left() + box.width())
+                return bounds[i];
+        }
+        if (!QMetaObject::invokeMethod(item_, "inputMethodQuery", Q_RETURN_ARG(QVariant, offset),
                                        Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
                                        Q_ARG(QVariant, QVariant(local))))
             return -1;
         return offset.toInt();
+    }
+    // The item at, before or after an offset. Qt's own answers never return for a word or a
+    // sentence at the text's end, where the caret stands after typing, and holding the event
+    // loop there holds the whole hub.
+    [[nodiscard]] QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                                       int* end) const override {
+        return item_text(offset, type, 0, start, end);
+    }
+    [[nodiscard]] QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type,
+                                           int* start, int* end) const override {
+        return item_text(offset, type, -1, start, end);
+    }
+    [[nodiscard]] QString textAfterOffset(int offset, QAccessible::TextBoundaryType type,
+                                          int* start, int* end) const override {
+        return item_text(offset, type, 1, start, end);
     }
     void scrollToSubstring(int, int) override {}
     [[nodiscard]] QString attributes(int, int* start, int* end) const override {
@@ -319,19 +389,13 @@ public:
             QMetaObject::invokeMethod(item_, "remove", Q_ARG(int, from), Q_ARG(int, to));
     }
     void insertText(int offset, const QString& text) override {
-        const QString whole = whole_characters(text);
-        if (whole.isEmpty() || !takes_edits())
-            return;
-        // An offset between a character's halves leaves that character whole, ahead of the text.
-        int at = clamped(offset);
-        if (inside_a_pair(current_text(), at))
-            ++at;
-        QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, at), Q_ARG(QString, whole));
+        insert(offset, whole_characters(text));
     }
+    // A value set is taken as it is sent, as Qt Quick's own interface takes it.
     void replaceText(int start, int end, const QString& text) override {
         const auto [from, to] = range(start, end);
         if (from == to) {
-            insertText(from, text);
+            insert(from, text);
         } else if (text.isEmpty()) {
             deleteText(from, to);
         } else if (takes_edits()) {
@@ -369,6 +433,70 @@ private:
         const int count = characterCount();
         return offset < 0 ? count : std::min(offset, count);
     }
+    // Where the caret or a selection's end stands for an offset from outside: never between a
+    // character's halves, where typing or deleting would cut it, but behind the character.
+    [[nodiscard]] int caret_offset(int offset) const {
+        const int at = clamped(offset);
+        return inside_a_pair(current_text(), at) ? at + 1 : at;
+    }
+
+    // The box on the screen between two caret positions, from where the caret stands at one to
+    // where it stands at the other, as high as the caret. Its corners are rounded as the field's
+    // own are, so that the boxes of neighbours meet and the field holds them all.
+    [[nodiscard]] QRect character_box(int first, int last) const {
+        QRectF before;
+        QRectF after;
+        if (!QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, before),
+                                       Q_ARG(int, first)) ||
+            !QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, after),
+                                       Q_ARG(int, last)))
+            return {};
+        const QRectF box(QPointF(std::min(before.left(), after.left()), before.top()),
+                         QPointF(std::max(before.left(), after.left()), before.bottom()));
+        const QRectF scene = item_->mapRectToScene(box);
+        const QPoint top_left = scene.topLeft().toPoint();
+        const QPoint bottom_right = scene.bottomRight().toPoint();
+        return QRect(top_left,
+                     QSize(bottom_right.x() - top_left.x(), bottom_right.y() - top_left.y()))
+            .translated(item_->window()->mapToGlobal(QPoint(0, 0)));
+    }
+
+    // The item `step` items on from the one that holds `offset` (-1 meaning the text's end, -2
+    // the caret, as Qt's text interface has it), with its bounds; past either end of the text an
+    // empty one there. An offset outside the text has no item: -1 for both bounds.
+    [[nodiscard]] QString item_text(int offset, QAccessible::TextBoundaryType type, int step,
+                                    int* start, int* end) const {
+        const QString text = current_text();
+        const int size = static_cast<int>(text.size());
+        const int at = offset == -2 ? cursorPosition() : offset == -1 ? size : offset;
+        *start = *end = -1;
+        if (at < 0 || at > size)
+            return {};
+        if (!splits_a_line(type)) {
+            *start = step > 0 ? size : 0;
+            *end = step < 0 ? 0 : size;
+            return step == 0 ? text : QString();
+        }
+        // The item that starts at or before `at` and ends after it; the text's end is in none.
+        const QList<int> bounds = item_bounds(text, type);
+        const qsizetype item =
+            std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin() - 1 + step;
+        if (item < 0 || item >= bounds.size() - 1) {
+            *start = *end = item < 0 ? 0 : size;
+            return {};
+        }
+        *start = bounds[item];
+        *end = bounds[item + 1];
+        return text.mid(*start, *end - *start);
+    }
+
+    void insert(int offset, const QString& text) {
+        if (text.isEmpty() || !takes_edits())
+            return;
+        // An offset between a character's halves leaves that character whole, ahead of the text.
+        QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, caret_offset(offset)),
+                                  Q_ARG(QString, text));
+    }
     // A range from outside, its ends in either order, a negative start at the text's start and
     // a negative end at its end, widened where an end would cut a character in two.
     [[nodiscard]] std::pair<int, int> range(int start, int end) const {
@@ -387,33 +515,21 @@ private:
     // The text that an insertion means. The bridge resizes the text it is sent to the length it
     // is given, in UTF-16 units, padding it with U+0000 and whatever memory follows, or cutting
     // it, even inside a character; a bus string holds no U+0000, so the text ends at the first.
+    // A text pasted comes from the clipboard as it is, halves of characters and all.
     [[nodiscard]] static QString whole_characters(const QString& text) {
         QStringView whole(text);
         if (const qsizetype end = whole.indexOf(QChar(0)); end >= 0)
             whole = whole.first(end);
-        if (!whole.isEmpty() && whole.back().isHighSurrogate())
-            whole.chop(1);
-        return whole.toString();
+        return without_lone_halves(whole);
     }
 
     std::unique_ptr<FieldEvents> events_;
 };
 
-// Asked before Qt Quick's own factory, which claims every exposed item by the first class name
-// it is shown; the interface it returns is owned and deleted by Qt's interface cache.
-QAccessibleInterface* field_factory(const QString&, QObject* object) {
-    auto* item = qobject_cast<QQuickItem*>(object);
-    if (!item || !is_exposed_text_input(item))
-        return nullptr;
-    return new AccessibleTextField(item);
-}
-
 } // namespace
 
-void install_accessible_fields() {
-    // Qt asks the most recently installed factory first; Qt Quick installs its own when its
-    // library is loaded, so this one, installed later, is asked before it.
-    QAccessible::installFactory(field_factory);
+QAccessibleInterface* new_accessible_field(QQuickItem* item) {
+    return is_exposed_text_input(item) ? new AccessibleTextField(item) : nullptr;
 }
 
 #include "accessible_fields.moc"

@@ -2,11 +2,14 @@
 //
 // Qt Quick reports a text input's text and accepts a new value in-process, but offers no
 // editable-text interface, so the desktop accessibility bus cannot set, insert into or delete
-// from a field. The interface installed here gives every single-line text input with the
+// from a field. The interface made here gives every single-line text input with the
 // editable-text role that interface; each request is one edit, so the field's change handler
 // runs exactly once, and text goes in and comes out in whole characters, never half of one.
 #pragma once
 
-// Installs the field interfaces. Call it before the first window is built: an interface made for
-// an element before is kept for that element's life. Calling it again changes nothing.
-void install_accessible_fields();
+class QAccessibleInterface;
+class QQuickItem;
+
+// The interface of an exposed single-line text input, for the hub's accessibility factory
+// (install_accessible_items); null for any other item.
+[[nodiscard]] QAccessibleInterface* new_accessible_field(QQuickItem* item);

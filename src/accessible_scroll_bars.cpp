@@ -113,17 +113,8 @@ private:
     }
 };
 
-// Asked before Qt Quick's own factory, as the field interfaces are; the interface it returns is
-// owned and deleted by Qt's interface cache.
-QAccessibleInterface* scroll_bar_factory(const QString&, QObject* object) {
-    auto* item = qobject_cast<QQuickItem*>(object);
-    if (!item || !is_exposed_scroll_bar(item))
-        return nullptr;
-    return new AccessibleScrollBar(item);
-}
-
 } // namespace
 
-void install_accessible_scroll_bars() {
-    QAccessible::installFactory(scroll_bar_factory);
+QAccessibleInterface* new_accessible_scroll_bar(QQuickItem* item) {
+    return is_exposed_scroll_bar(item) ? new AccessibleScrollBar(item) : nullptr;
 }

@@ -109,6 +109,7 @@ struct BusRequest {
 };
 
 Q_DECLARE_METATYPE(BusRequest)
+Q_DECLARE_METATYPE(QList<BusRequest>)
 
 class TestAccessibilityBus : public QObject {
     Q_OBJECT
@@ -521,92 +522,124 @@ private slots:
 
     // A screen reader hears of every edit once, as the text removed and inserted at its offset,
     // and of the caret's move, whether the user types, deletes, cuts or pastes, or a screen
-    // reader itself sets, inserts or deletes text.
+    // reader itself sets, inserts or deletes text. It hears whole characters, so the text it
+    // rebuilds from what it heard is the field's: a change that would begin or end between the
+    // halves of a character is heard from that character's start or to its end.
     void every_edit_is_heard_once_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("selectionStart");
         QTest::addColumn<int>("cursor");
         QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("typed"); // what an input method hands over, after the keys
         QTest::addColumn<BusRequest>("request");
         QTest::addColumn<QStringList>("heard");
         const BusRequest none{};
         const QKeySequence typed_x(Qt::Key_X);
+        const QKeySequence no_keys;
+        const QString nothing;
         QTest::newRow("a letter typed")
             << "SearchField"
-            << "" << 0 << 0 << typed_x << none << QStringList{"insert 0 1 x", "caret 1"};
+            << "" << 0 << 0 << typed_x << nothing << none << QStringList{"insert 0 1 x", "caret 1"};
         QTest::newRow("a letter typed into a run of it")
             << "SearchField"
-            << "xx" << 1 << 1 << typed_x << none << QStringList{"insert 1 1 x", "caret 2"};
+            << "xx" << 1 << 1 << typed_x << nothing << none
+            << QStringList{"insert 1 1 x", "caret 2"};
         QTest::newRow("a letter typed over a selection")
             << "SearchField"
-            << "cena" << 1 << 3 << typed_x << none
+            << "cena" << 1 << 3 << typed_x << nothing << none
             << QStringList{"delete 1 2 en", "insert 1 1 x", "selection", "caret 2"};
         QTest::newRow("the text selected")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence(QKeySequence::SelectAll) << none
+            << "cena" << 4 << 4 << QKeySequence(QKeySequence::SelectAll) << nothing << none
             << QStringList{"selection"};
         QTest::newRow("a letter deleted backwards")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence(Qt::Key_Backspace) << none
+            << "cena" << 4 << 4 << QKeySequence(Qt::Key_Backspace) << nothing << none
             << QStringList{"delete 3 1 a", "caret 3"};
         QTest::newRow("a letter deleted forwards")
             << "SearchField"
-            << "cena" << 0 << 0 << QKeySequence(Qt::Key_Delete) << none
+            << "cena" << 0 << 0 << QKeySequence(Qt::Key_Delete) << nothing << none
             << QStringList{"delete 0 1 c"};
-        QTest::newRow("the text cut") << "SearchField"
-                                      << "cena" << 0 << 4 << QKeySequence(QKeySequence::Cut) << none
-                                      << QStringList{"delete 0 4 cena", "selection", "caret 0"};
-        QTest::newRow("a text pasted") << "SearchField"
-                                       << "cena" << 4 << 4 << QKeySequence(QKeySequence::Paste)
-                                       << none << QStringList{"insert 4 2 ab", "caret 6"};
+        QTest::newRow("the text cut")
+            << "SearchField"
+            << "cena" << 0 << 4 << QKeySequence(QKeySequence::Cut) << nothing << none
+            << QStringList{"delete 0 4 cena", "selection", "caret 0"};
+        QTest::newRow("a text pasted")
+            << "SearchField"
+            << "cena" << 4 << 4 << QKeySequence(QKeySequence::Paste) << nothing << none
+            << QStringList{"insert 4 2 ab", "caret 6"};
         QTest::newRow("contents set over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "SetTextContents", {"animação"}}
             << QStringList{"caret 8", "delete 0 4 cena", "insert 0 8 animação"};
         QTest::newRow("contents set over the bus into an empty field")
             << "SearchField"
-            << "" << 0 << 0 << QKeySequence()
+            << "" << 0 << 0 << no_keys << nothing
             << BusRequest{editable_interface, "SetTextContents", {"cena"}}
             << QStringList{"insert 0 4 cena", "caret 4"};
         QTest::newRow("contents emptied over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "SetTextContents", {""}}
             << QStringList{"delete 0 4 cena", "caret 0"};
         QTest::newRow("text inserted over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "InsertText", {4, " 2", 2}}
             << QStringList{"insert 4 2  2", "caret 6"};
         QTest::newRow("text deleted over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "DeleteText", {1, 3}}
             << QStringList{"delete 1 2 en", "caret 2"};
         QTest::newRow("text pasted over the bus")
             << "SearchField"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "PasteText", {0}}
             << QStringList{"insert 0 2 ab", "caret 6"};
         QTest::newRow("a letter deleted behind a caret that cannot tell which")
             << "SearchField"
-            << "abxx" << 0 << 0 << QKeySequence()
+            << "abxx" << 0 << 0 << no_keys << nothing
             << BusRequest{editable_interface, "DeleteText", {3, 4}} << QStringList{"delete 2 1 x"};
         QTest::newRow("the selection moved by a text inserted before it")
             << "SearchField"
-            << "x" << 0 << 1 << QKeySequence()
+            << "x" << 0 << 1 << no_keys << nothing
             << BusRequest{editable_interface, "InsertText", {0, "y", 1}}
             << QStringList{"insert 0 1 y", "selection", "caret 2"};
         QTest::newRow("a letter typed into the name")
             << "NameInput"
-            << "" << 0 << 0 << typed_x << none << QStringList{"insert 0 1 x", "caret 1"};
+            << "" << 0 << 0 << typed_x << nothing << none << QStringList{"insert 0 1 x", "caret 1"};
         QTest::newRow("the name set over the bus")
             << "NameInput"
-            << "cena" << 4 << 4 << QKeySequence()
+            << "cena" << 4 << 4 << no_keys << nothing
             << BusRequest{editable_interface, "SetTextContents", {"nova"}}
             << QStringList{"delete 0 4 cena", "insert 0 4 nova"};
+        QTest::newRow("an emoji typed over one that begins alike")
+            << "SearchField"
+            << "a😀😃b" << 1 << 3 << no_keys << "😁" << none
+            << QStringList{"delete 1 2 😀", "insert 1 2 😁", "selection"};
+        // U+1F389 and U+1F789 share their second half.
+        QTest::newRow("an emoji typed over one that ends alike")
+            << "SearchField"
+            << "a🎉" << 1 << 3 << no_keys << "🞉" << none
+            << QStringList{"delete 1 2 🎉", "insert 1 2 🞉", "selection"};
+        QTest::newRow("the first of two emoji that begin alike deleted")
+            << "SearchField"
+            << "😁😀" << 4 << 4 << no_keys << nothing
+            << BusRequest{editable_interface, "DeleteText", {0, 2}}
+            << QStringList{"delete 0 2 😁", "caret 2"};
+        QTest::newRow("half an emoji deleted over the bus")
+            << "SearchField"
+            << "A😀B" << 4 << 4 << no_keys << nothing
+            << BusRequest{editable_interface, "DeleteText", {1, 2}}
+            << QStringList{"delete 1 2 😀", "caret 2"};
+        QTest::newRow("a letter inserted between an emoji's halves over the bus")
+            << "SearchField"
+            << "A😀B" << 4 << 4 << no_keys << nothing
+            << BusRequest{editable_interface, "InsertText", {2, "x", 1}}
+            << QStringList{"insert 3 1 x", "caret 5"};
     }
     void every_edit_is_heard_once() {
         QFETCH(QString, name);
@@ -614,6 +647,7 @@ private slots:
         QFETCH(int, selectionStart);
         QFETCH(int, cursor);
         QFETCH(QKeySequence, keys);
+        QFETCH(QString, typed);
         QFETCH(BusRequest, request);
         QFETCH(QStringList, heard);
 
@@ -622,74 +656,433 @@ private slots:
 
         if (!keys.isEmpty())
             type(keys);
-        else
-            send(node_of(field), request);
-        settle(node_of(field));
-        QCOMPARE(events_.heard, heard);
-    }
-
-    // A screen reader hears whole characters, so the text it rebuilds from what it heard is the
-    // field's: a change that would begin or end between the halves of a character is heard from
-    // that character's start or to its end.
-    void edits_are_heard_in_whole_characters_data() {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<int>("selectionStart");
-        QTest::addColumn<int>("cursor");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<BusRequest>("request");
-        QTest::addColumn<QStringList>("heard");
-        QTest::newRow("an emoji typed over one that begins alike")
-            << "a😀😃b" << 1 << 3 << "😁" << BusRequest{}
-            << QStringList{"delete 1 2 😀", "insert 1 2 😁", "selection"};
-        QTest::newRow("the first of two emoji that begin alike deleted")
-            << "😁😀" << 4 << 4 << "" << BusRequest{editable_interface, "DeleteText", {0, 2}}
-            << QStringList{"delete 0 2 😁", "caret 2"};
-        QTest::newRow("half an emoji deleted over the bus")
-            << "A😀B" << 4 << 4 << "" << BusRequest{editable_interface, "DeleteText", {1, 2}}
-            << QStringList{"delete 1 2 😀", "caret 2"};
-        QTest::newRow("a letter inserted between an emoji's halves over the bus")
-            << "A😀B" << 4 << 4 << "" << BusRequest{editable_interface, "InsertText", {2, "x", 1}}
-            << QStringList{"insert 3 1 x", "caret 5"};
-    }
-    void edits_are_heard_in_whole_characters() {
-        QFETCH(QString, before);
-        QFETCH(int, selectionStart);
-        QFETCH(int, cursor);
-        QFETCH(QString, typed);
-        QFETCH(BusRequest, request);
-        QFETCH(QStringList, heard);
-
-        QQuickItem* field = listened_field("SearchField", before, selectionStart, cursor);
-        QVERIFY(field);
-
         if (!typed.isEmpty())
             type(typed);
-        else
+        if (request.method)
             send(node_of(field), request);
         settle(node_of(field));
         QCOMPARE(events_.heard, heard);
         QCOMPARE(rebuilt(before, events_.heard), field->property("text").toString());
     }
 
+    // Whatever a screen reader reads, copies, cuts, pastes, or where it puts the caret or a
+    // selection, goes in and comes out in whole characters. A range read is taken as a deletion
+    // takes it (widened to whole characters, a negative start as the text's start, the ends in
+    // either order), so a cut puts on the clipboard what it removes; a pasted text leaves out
+    // every half of a character; a caret or a selection's end between a character's halves
+    // stands behind the character, so that what is typed or deleted there leaves it whole.
+    void every_path_keeps_characters_whole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QList<BusRequest>>("requests");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("clipboardAfter");
+        QTest::addColumn<QString>("answer"); // what the last request replies, if it is a text
+        const QString emoji = "A😀B";
+        const QString halves = QStringView(u"\xde00x\xd83dy\xd83d").toString();
+        const QKeySequence no_keys;
+        const auto get = [](int start, int end) {
+            return BusRequest{text_interface, "GetText", {start, end}};
+        };
+        const auto copy = [](int start, int end) {
+            return BusRequest{editable_interface, "CopyText", {start, end}};
+        };
+        const auto cut = [](int start, int end) {
+            return BusRequest{editable_interface, "CutText", {start, end}};
+        };
+        const auto paste = [](int at) { return BusRequest{editable_interface, "PasteText", {at}}; };
+        const auto caret = [](int at) {
+            return BusRequest{text_interface, "SetCaretOffset", {at}};
+        };
+        const auto select = [](int start, int end) {
+            return BusRequest{text_interface, "SetSelection", {0, start, end}};
+        };
+        for (const QString name : {"SearchField", "NameInput"}) {
+            const auto row = [&name](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", qPrintable(name), what) << name;
+            };
+            row("half an emoji copied and pasted")
+                << emoji << "ab" << QList{copy(2, 4), paste(0)} << no_keys << "😀BA😀B"
+                << "😀B" << QString();
+            row("halves of characters pasted") << "cena" << halves << QList{paste(1)} << no_keys
+                                               << "cxyena" << halves << QString();
+            row("a letter typed at a caret set inside an emoji")
+                << emoji << "ab" << QList{caret(2)} << QKeySequence(Qt::Key_X) << "A😀xB"
+                << "ab" << QString();
+            row("deleted backwards from a caret set inside an emoji")
+                << emoji << "ab" << QList{caret(2)} << QKeySequence(Qt::Key_Backspace) << "AB"
+                << "ab" << QString();
+            row("deleted forwards from a caret set inside an emoji")
+                << emoji << "ab" << QList{caret(2)} << QKeySequence(Qt::Key_Delete) << "A😀"
+                << "ab" << QString();
+            row("a letter typed over a selection ending inside an emoji")
+                << emoji << "ab" << QList{select(0, 2)} << QKeySequence(Qt::Key_X) << "xB"
+                << "ab" << QString();
+            row("a letter typed over a selection starting inside an emoji")
+                << emoji << "ab" << QList{select(2, 4)} << QKeySequence(Qt::Key_X) << "A😀x"
+                << "ab" << QString();
+            row("half an emoji read")
+                << emoji << "ab" << QList{get(0, 2)} << no_keys << emoji << "ab"
+                << "A😀";
+            row("read from a negative start") << "hello"
+                                              << "ab" << QList{get(-1, 3)} << no_keys << "hello"
+                                              << "ab"
+                                              << "hel";
+            row("read with the ends swapped") << "abcdef"
+                                              << "ab" << QList{get(5, 1)} << no_keys << "abcdef"
+                                              << "ab"
+                                              << "bcde";
+            row("read to the end") << "hello"
+                                   << "ab" << QList{get(2, -1)} << no_keys << "hello"
+                                   << "ab"
+                                   << "llo";
+            row("read past the end") << "hello"
+                                     << "ab" << QList{get(3, 99)} << no_keys << "hello"
+                                     << "ab"
+                                     << "lo";
+            row("half an emoji cut") << emoji << "ab" << QList{cut(2, 4)} << no_keys << "A"
+                                     << "😀B" << QString();
+            row("the other half of an emoji cut")
+                << emoji << "ab" << QList{cut(0, 2)} << no_keys << "B"
+                << "A😀" << QString();
+            row("cut from a negative start") << "hello"
+                                             << "ab" << QList{cut(-1, 3)} << no_keys << "lo"
+                                             << "hel" << QString();
+            row("cut with the ends swapped") << "abcdef"
+                                             << "ab" << QList{cut(5, 1)} << no_keys << "af"
+                                             << "bcde" << QString();
+            row("copied with the ends swapped, from inside an emoji")
+                << emoji << "ab" << QList{copy(4, 2)} << no_keys << emoji << "😀B" << QString();
+        }
+    }
+    void every_path_keeps_characters_whole() {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(QString, clipboard);
+        QFETCH(QList<BusRequest>, requests);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, after);
+        QFETCH(QString, clipboardAfter);
+        QFETCH(QString, answer);
+
+        QQuickItem* field = listened_field(name, before, 0, 0);
+        QVERIFY(field);
+        QGuiApplication::clipboard()->setText(clipboard);
+        const Ref node = node_of(field);
+        QString replied;
+        for (const BusRequest& request : requests) {
+            const QDBusMessage reply =
+                call(node, request.interface, request.method, request.arguments);
+            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+            replied = reply.arguments().value(0).toString();
+        }
+        type(keys);
+        settle(node);
+
+        QCOMPARE(field->property("text").toString(), after);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+        if (!answer.isNull())
+            QCOMPARE(replied, answer);
+        QCOMPARE(rebuilt(before, events_.heard), after);
+    }
+
+    // A screen reader reads a field by its characters, words, sentences and its line, at the
+    // caret and around it: every item whole, the text's end holding none but the line, an offset
+    // of -1 the text's end and -2 the caret.
+    void the_text_is_read_item_by_item_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<uint>("boundary");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        constexpr uint character = 0; // the bus's text boundaries
+        constexpr uint word_start = 1;
+        constexpr uint word_end = 2;
+        constexpr uint sentence_start = 3;
+        constexpr uint line_start = 5;
+        const QString at = "GetTextAtOffset";
+        const QString before = "GetTextBeforeOffset";
+        const QString after = "GetTextAfterOffset";
+        const QString words = "ab cd";
+        QTest::newRow("the word at the end")
+            << "SearchField" << words << at << 5 << word_start << "" << 5 << 5;
+        QTest::newRow("the word at -1")
+            << "SearchField" << words << at << -1 << word_end << "" << 5 << 5;
+        QTest::newRow("the word at the end of the name")
+            << "NameInput" << words << at << 5 << word_start << "" << 5 << 5;
+        QTest::newRow("the sentence at the end")
+            << "SearchField" << words << at << 5 << sentence_start << "" << 5 << 5;
+        QTest::newRow("the line at the end")
+            << "SearchField" << words << at << 5 << line_start << words << 0 << 5;
+        QTest::newRow("the word at a blank")
+            << "SearchField" << words << at << 2 << word_start << " " << 2 << 3;
+        QTest::newRow("the word before the end")
+            << "SearchField" << words << before << 5 << word_start << "cd" << 3 << 5;
+        QTest::newRow("the word before the caret")
+            << "SearchField" << words << before << -2 << word_start << "cd" << 3 << 5;
+        QTest::newRow("the word after the first")
+            << "SearchField" << words << after << 0 << word_start << " " << 2 << 3;
+        QTest::newRow("the word after the last")
+            << "SearchField" << words << after << 3 << word_start << "" << 5 << 5;
+        QTest::newRow("the character before the start")
+            << "SearchField" << words << before << 0 << character << "" << 0 << 0;
+        QTest::newRow("the character at the end")
+            << "SearchField" << words << at << 5 << character << "" << 5 << 5;
+        QTest::newRow("a word past the end")
+            << "SearchField" << words << at << 9 << word_start << "" << -1 << -1;
+        QTest::newRow("the character at an emoji's second half")
+            << "SearchField"
+            << "A😀B" << at << 2 << character << "😀" << 1 << 3;
+        QTest::newRow("the character before an emoji's second half")
+            << "SearchField"
+            << "A😀B" << before << 2 << character << "A" << 0 << 1;
+        QTest::newRow("the character after an emoji's second half")
+            << "SearchField"
+            << "A😀B" << after << 2 << character << "B" << 3 << 4;
+        QTest::newRow("the second sentence")
+            << "SearchField"
+            << "Olá. Até logo." << at << 7 << sentence_start << "Até logo." << 5 << 14;
+    }
+    void the_text_is_read_item_by_item() {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(QString, method);
+        QFETCH(int, offset);
+        QFETCH(uint, boundary);
+        QFETCH(QString, item);
+        QFETCH(int, start);
+        QFETCH(int, end);
+
+        const int caret = static_cast<int>(before.size());
+        QQuickItem* field = listened_field(name, before, caret, caret);
+        QVERIFY(field);
+        const QDBusMessage reply =
+            call(node_of(field), text_interface, qPrintable(method), {offset, boundary});
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        const QVariantList answer = reply.arguments();
+        QCOMPARE(answer.value(0).toString(), item);
+        QCOMPARE(answer.value(1).toInt(), start);
+        QCOMPARE(answer.value(2).toInt(), end);
+    }
+
+    // A screen reader, a magnifier or a braille display finds a character where it is drawn: its
+    // extents are its own box, as wide as it is, the emoji's halves sharing one, each beside the
+    // next; past the text there is no character, and a range's extents hold its characters'. A
+    // point inside a character's box is that character's offset.
+    void a_character_is_where_it_is_drawn_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("search field") << "SearchField";
+        QTest::newRow("new project name") << "NameInput";
+    }
+    void a_character_is_where_it_is_drawn() {
+        QFETCH(QString, name);
+        QQuickItem* field = listened_field(name, "A😀B", 0, 0);
+        QVERIFY(field);
+        QVERIFY(QQuickTest::qWaitForPolish(hub_->quick_window()));
+        const Ref node = node_of(field);
+        const auto box = [&](const char* method, const QVariantList& arguments) {
+            const QDBusMessage reply = call(node, text_interface, method, arguments);
+            const QVariantList sides = reply.arguments();
+            return QRect(sides.value(0).toInt(), sides.value(1).toInt(), sides.value(2).toInt(),
+                         sides.value(3).toInt());
+        };
+        const auto character = [&](int offset) {
+            return box("GetCharacterExtents", {offset, screen_coordinates});
+        };
+        const QFontMetricsF metrics(field->property("font").value<QFont>());
+        const QRect own = extents(node, screen_coordinates);
+
+        const QRect letter = character(0);
+        const QRect emoji = character(1);
+        QCOMPARE(character(2), emoji);
+        QVERIFY(qAbs(letter.width() - metrics.horizontalAdvance("A")) <= 1);
+        QCOMPARE(emoji.left(), letter.left() + letter.width());
+        QCOMPARE(character(3).left(), emoji.left() + emoji.width());
+        QVERIFY2(own.contains(letter) && own.contains(character(3)), qPrintable(name));
+        QCOMPARE(character(4).size(), QSize(0, 0));
+        QCOMPARE(box("GetRangeExtents", {0, -1, screen_coordinates}),
+                 letter.united(emoji).united(character(3)));
+
+        const auto offset_at = [&](const QPoint& point) {
+            return call(node, text_interface, "GetOffsetAtPoint",
+                        {point.x(), point.y(), screen_coordinates})
+                .arguments()
+                .value(0)
+                .toInt();
+        };
+        QCOMPARE(offset_at(letter.center()), 0);
+        QCOMPARE(offset_at(QPoint(letter.left() + letter.width() - 1, letter.center().y())), 0);
+        QCOMPARE(offset_at(emoji.center()), 1);
+        QCOMPARE(offset_at(QPoint(emoji.left() + emoji.width() - 1, emoji.center().y())), 1);
+        QCOMPARE(offset_at(character(3).center()), 3);
+        QCOMPARE(offset_at(own.topLeft() - QPoint(5, 5)), -1);
+    }
+
+    // A long run of requests a screen reader or a robot might send, with every odd argument:
+    // offsets before the start, past the end and between a character's halves, ends swapped,
+    // lengths that cut a character, keys typed between them. After each the field holds whole
+    // characters with its caret and selection between them, a cut has put on the clipboard what
+    // it took away, a text read is whole, and the text rebuilt from what was heard is the field's.
+    void random_requests_keep_characters_whole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("search field") << "SearchField";
+        QTest::newRow("new project name") << "NameInput";
+    }
+    void random_requests_keep_characters_whole() {
+        QFETCH(QString, name);
+        QQuickItem* field = listened_field(name, "A😀B", 0, 0);
+        QVERIFY(field);
+        const Ref node = node_of(field);
+        const auto lone_half = [](QStringView text) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i].isHighSurrogate() && i + 1 < text.size() &&
+                    text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (text[i].isSurrogate())
+                    return true;
+            }
+            return false;
+        };
+        const auto inside_a_pair = [](QStringView text, int at) {
+            return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() &&
+                   text[at].isLowSurrogate();
+        };
+        const QStringList pieces = {"a", "😀", "ção", "🎉", "🞉", "x y", ""};
+        const QList<QKeySequence> keys = {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Delete,
+                                          Qt::Key_Left, Qt::SHIFT | Qt::Key_Right};
+        // The same requests on every run.
+        QRandomGenerator random(20261215);
+        QStringList faults;
+        constexpr int steps = 150;
+        for (int step = 0; step < steps && faults.size() < 5; ++step) {
+            const QString before = field->property("text").toString();
+            const auto offset = [&] {
+                return static_cast<int>(random.bounded(-2, static_cast<int>(before.size()) + 3));
+            };
+            const QString piece =
+                pieces[random.bounded(pieces.size())] + pieces[random.bounded(pieces.size())] + "b";
+            const int range_start = offset();
+            const int range_end = offset();
+            BusRequest request{};
+            const auto kind = random.bounded(10);
+            switch (kind) {
+            case 0:
+                request = {editable_interface, "SetTextContents", {piece}};
+                break;
+            case 1:
+                request = {editable_interface,
+                           "InsertText",
+                           {offset(), piece, static_cast<int>(random.bounded(piece.size() + 1))}};
+                break;
+            case 2:
+                request = {editable_interface, "DeleteText", {range_start, range_end}};
+                break;
+            case 3:
+                request = {editable_interface, "CopyText", {range_start, range_end}};
+                break;
+            case 4:
+                request = {editable_interface, "CutText", {range_start, range_end}};
+                break;
+            case 5:
+                QGuiApplication::clipboard()->setText(piece.sliced(random.bounded(piece.size())));
+                request = {editable_interface, "PasteText", {offset()}};
+                break;
+            case 6:
+                request = {text_interface, "SetCaretOffset", {offset()}};
+                break;
+            case 7:
+                request = {text_interface, "SetSelection", {0, range_start, range_end}};
+                break;
+            case 8:
+                request = {text_interface, "GetText", {range_start, range_end}};
+                break;
+            default:
+                break;
+            }
+            events_.heard.clear();
+            QString replied;
+            QStringList arguments;
+            for (const QVariant& argument : request.arguments)
+                arguments << argument.toString();
+            const QString said =
+                QStringLiteral("%1(%2) on \"%3\"")
+                    .arg(request.method ? request.method : "keys", arguments.join(", "), before);
+            if (request.method) {
+                const QDBusMessage reply =
+                    call(node, request.interface, request.method, request.arguments);
+                QVERIFY2(reply.type() == QDBusMessage::ReplyMessage,
+                         qPrintable(reply.errorMessage()));
+                replied = reply.arguments().value(0).toString();
+            } else {
+                type(keys[random.bounded(keys.size())]);
+            }
+            settle(node);
+
+            const QString after = field->property("text").toString();
+            if (lone_half(after))
+                faults << "half a character held after " + said;
+            for (const char* end : {"cursorPosition", "selectionStart", "selectionEnd"}) {
+                if (inside_a_pair(after, field->property(end).toInt()))
+                    faults << QStringLiteral("%1 inside a character after %2").arg(end, said);
+            }
+            if (rebuilt(before, events_.heard) != after)
+                faults << "heard otherwise than done: " + said;
+            if (kind == 8 && (lone_half(replied) || !before.contains(replied)))
+                faults << "read \"" + replied + "\": " + said;
+            if (kind == 4) {
+                const QString cut = QGuiApplication::clipboard()->text();
+                bool taken = false;
+                for (qsizetype at = 0; at + cut.size() <= before.size() && !taken; ++at)
+                    taken = before.mid(at, cut.size()) == cut &&
+                            before.left(at) + before.mid(at + cut.size()) == after;
+                if (!taken)
+                    faults << "cut \"" + cut + "\" leaving \"" + after + "\": " + said;
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+    }
+
     // "Criar" creates the name a screen reader sent, in whole characters: never the padding the
-    // bridge adds to an inserted text, nor half of a character that a length or a deletion cut.
+    // bridge adds to an inserted text, nor half of a character that a length, a deletion, a copy
+    // or a caret cut.
     void the_project_created_is_the_name_sent_data() {
         QTest::addColumn<QString>("before");
-        QTest::addColumn<BusRequest>("request");
+        QTest::addColumn<QList<BusRequest>>("requests");
+        QTest::addColumn<QKeySequence>("keys"); // typed once the requests are answered
         QTest::addColumn<QString>("file");
+        const QKeySequence no_keys;
         QTest::newRow("a name inserted with its length in bytes")
-            << "" << BusRequest{editable_interface, "InsertText", {0, "Animação", 10}}
-            << "Animação.tarv";
+            << "" << QList{BusRequest{editable_interface, "InsertText", {0, "Animação", 10}}}
+            << no_keys << "Animação.tarv";
         QTest::newRow("a name inserted with a length past it")
-            << "" << BusRequest{editable_interface, "InsertText", {0, "ab", 12}} << "ab.tarv";
+            << "" << QList{BusRequest{editable_interface, "InsertText", {0, "ab", 12}}} << no_keys
+            << "ab.tarv";
         QTest::newRow("an emoji inserted with its length in characters")
-            << "Cena" << BusRequest{editable_interface, "InsertText", {4, "😀", 1}} << "Cena.tarv";
+            << "Cena" << QList{BusRequest{editable_interface, "InsertText", {4, "😀", 1}}} << no_keys
+            << "Cena.tarv";
         QTest::newRow("half an emoji deleted")
-            << "A😀B" << BusRequest{editable_interface, "DeleteText", {1, 2}} << "AB.tarv";
+            << "A😀B" << QList{BusRequest{editable_interface, "DeleteText", {1, 2}}} << no_keys
+            << "AB.tarv";
+        QTest::newRow("half an emoji copied and pasted")
+            << "A😀B"
+            << QList{BusRequest{editable_interface, "CopyText", {2, 4}},
+                     BusRequest{editable_interface, "PasteText", {0}}}
+            << no_keys << "😀BA😀B.tarv";
+        QTest::newRow("a letter typed at a caret set inside an emoji")
+            << "A😀B"
+            << QList{BusRequest{action_interface, "DoAction", {}},
+                     BusRequest{text_interface, "SetCaretOffset", {2}}}
+            << QKeySequence(Qt::Key_X) << "A😀xB.tarv";
     }
     void the_project_created_is_the_name_sent() {
         QFETCH(QString, before);
-        QFETCH(BusRequest, request);
+        QFETCH(QList<BusRequest>, requests);
+        QFETCH(QKeySequence, keys);
         QFETCH(QString, file);
 
         QTemporaryDir root;
@@ -711,7 +1104,9 @@ private slots:
         const Ref name = node_of(item("NameInput"));
         if (!before.isEmpty())
             send(name, {editable_interface, "SetTextContents", {before}});
-        send(name, request);
+        for (const BusRequest& request : requests)
+            send(name, request);
+        type(keys);
         user_click(item("CreateButton"));
 
         QTRY_VERIFY(!wired_->editor_arguments().empty());
@@ -741,8 +1136,12 @@ private slots:
             << "SearchField" << BusRequest{editable_interface, "DeleteText", {0, 2}} << false;
         QTest::newRow("search field: text pasted")
             << "SearchField" << BusRequest{editable_interface, "PasteText", {0}} << false;
+        QTest::newRow("search field: text cut")
+            << "SearchField" << BusRequest{editable_interface, "CutText", {0, 2}} << false;
         QTest::newRow("search field: selection set")
             << "SearchField" << BusRequest{text_interface, "SetSelection", {0, 0, 2}} << false;
+        QTest::newRow("search field: selection added")
+            << "SearchField" << BusRequest{text_interface, "AddSelection", {0, 2}} << false;
         QTest::newRow("search field: selection removed")
             << "SearchField" << BusRequest{text_interface, "RemoveSelection", {0}} << false;
         QTest::newRow("search field: caret moved")

@@ -3,7 +3,7 @@
 // edit like any other, and so is every request of the editable-text interface that the
 // platform's accessibility bus forwards, for the search field and the new project's name. The
 // list's scroll bar tells where the list stands and moves it, unless the list takes no input.
-#include "accessible_fields.h"
+#include "accessible_items.h"
 #include "hub_windows.h"
 #include "quick_items.h"
 
@@ -294,6 +294,11 @@ private slots:
                 << "cena" << Edit::Insert << 4 << 0 << QStringView(u"\xd83d").toString() << "cena";
             row("inserted a U+0000 first")
                 << "cena" << Edit::Insert << 0 << 0 << QStringView(u"\0ab", 3).toString() << "cena";
+            row("inserted halves of characters")
+                << "cena" << Edit::Insert << 4 << 0 << QStringView(u"\xde00x\xd83dy").toString()
+                << "cenaxy";
+            row("inserted a second half alone")
+                << "cena" << Edit::Insert << 2 << 0 << QStringView(u"\xde00").toString() << "cena";
         }
     }
     void every_request_is_one_edit() {
@@ -428,7 +433,7 @@ private slots:
     void a_field_is_placed_and_shown_as_qt_quick_places_an_element() {
         QFETCH(QString, settings);
         QFETCH(QString, text);
-        install_accessible_fields();
+        install_accessible_items();
         QQuickWindow window;
         window.setGeometry(30, 40, 400, 100);
         QQmlEngine engine;
@@ -463,7 +468,7 @@ private slots:
     // Where Qt Quick's attached object has no caret listener of the name the fields drop, every
     // caret move is reported twice: the hub says so once, however many fields it exposes.
     void a_caret_listener_it_cannot_drop_is_said_once() {
-        install_accessible_fields();
+        install_accessible_items();
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nTextInput { text: \"cena\" }", QUrl());
@@ -489,7 +494,7 @@ private slots:
     }
     void a_field_the_user_cannot_type_into_takes_no_edit() {
         QFETCH(QString, settings);
-        install_accessible_fields();
+        install_accessible_items();
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData(("import QtQuick\nTextInput { text: \"fixo\"; Accessible.role: "

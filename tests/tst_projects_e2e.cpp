@@ -244,20 +244,32 @@ private slots:
     }
 
     void a_name_that_cannot_be_created_leaves_the_disk_alone_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("change"); // what is done to the folder before typing
-        QTest::newRow("existing name") << QStringLiteral("Cena") << QString();
-        QTest::newRow("existing name with blanks") << QStringLiteral(" Cena ") << QString();
-        QTest::newRow("path separator") << QStringLiteral("../Fora") << QString();
-        QTest::newRow("path separator inside") << QStringLiteral("sub/Cena2") << QString();
-        fixture::permission_row("read-only folder", QStringLiteral("Nova"),
+        QTest::addColumn<QString>("name");
+        // How the name is entered: "typed", or "value", set through the accessible value.
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("change"); // what is done to the folder before
+        const QString typed = QStringLiteral("typed");
+        QTest::newRow("existing name") << QStringLiteral("Cena") << typed << QString();
+        QTest::newRow("existing name with blanks")
+            << QStringLiteral(" Cena ") << typed << QString();
+        QTest::newRow("path separator") << QStringLiteral("../Fora") << typed << QString();
+        QTest::newRow("path separator inside") << QStringLiteral("sub/Cena2") << typed << QString();
+        fixture::permission_row("read-only folder", QStringLiteral("Nova"), typed,
                                 QStringLiteral("read-only"));
-        QTest::newRow("folder gone") << QStringLiteral("Nova") << QStringLiteral("removed");
+        QTest::newRow("folder gone")
+            << QStringLiteral("Nova") << typed << QStringLiteral("removed");
+        // Half of a character, which no file name can hold, makes the name no plain file name: it
+        // creates nothing, rather than a file with "?" in the character's place. No key types it.
+        QTest::newRow("a first half inside")
+            << QStringView(u"Nova\xd83d 2").toString() << QStringLiteral("value") << QString();
+        QTest::newRow("a second half inside")
+            << QStringView(u"No\xde00va").toString() << QStringLiteral("value") << QString();
     }
 
     // Nothing is written anywhere, the editor does not start, and the dialog closes.
     void a_name_that_cannot_be_created_leaves_the_disk_alone() {
-        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, entry);
         QFETCH(QString, change);
         if (change == "read-only" && fixture::ran_where_permission_bits_count())
             return;
@@ -274,7 +286,15 @@ private slots:
         const fs::path parent = folder_.parent_path();
         const Snapshot before = snapshot(parent);
 
-        open_dialog_and_type(typed);
+        if (entry == "typed") {
+            open_dialog_and_type(name);
+        } else {
+            open_dialog_and_type(QString());
+            QAccessibleInterface* field = QAccessible::queryAccessibleInterface(find("NameInput"));
+            QVERIFY(field);
+            field->setText(QAccessible::Value, name);
+        }
+        QCOMPARE(find("ProjectsPage")->property("newProjectName").toString(), name);
         user_click(find("CreateButton"));
 
         verify_dialog_closed();
@@ -306,30 +326,6 @@ private slots:
                  QStringLiteral("Pelo Leitor"));
         user_click(find("CreateButton"));
         QVERIFY(fs::is_regular_file(folder_ / "Pelo Leitor.tarv"));
-    }
-
-    // Half of a character, which no file name can hold, makes the name no plain file name: it
-    // creates nothing, rather than a file with "?" in the character's place.
-    void a_name_holding_half_a_character_creates_nothing_data() {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("a first half inside") << QStringView(u"Nova\xd83d 2").toString();
-        QTest::newRow("a second half inside") << QStringView(u"No\xde00va").toString();
-    }
-    void a_name_holding_half_a_character_creates_nothing() {
-        QFETCH(QString, name);
-        start({"Cena.tarv"});
-        const Snapshot before = snapshot(folder_);
-        open_dialog_and_type(QString());
-        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(find("NameInput"));
-        QVERIFY(field);
-        field->setText(QAccessible::Value, name);
-        QCOMPARE(find("ProjectsPage")->property("newProjectName").toString(), name);
-        user_click(find("CreateButton"));
-
-        verify_dialog_closed();
-        QCOMPARE(snapshot(folder_), before);
-        QVERIFY(wired_->editor_arguments().empty());
-        QVERIFY(wired_->exits.empty());
     }
 
     void abrir_starts_the_editor_on_the_card_path() {
