@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
-#include <QQuickWindow>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QQuickItem>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -16,34 +18,79 @@
 #define HUB_HAS_X11_CLOCK 0
 #endif
 
-// What the window's signals and the presses share. The signals may come from the render thread,
-// the synchronisation while the GUI thread waits for it, so this is all they touch.
-struct FrameWatch::Frames {
-    enum Phase : int {
-        shown,         // the last mark is on screen
-        awaiting_sync, // marked; the next synchronisation takes the scene as it stands
-        awaiting_swap, // synchronised; the next presented frame shows it
-        awaiting_time, // presented; the X server's time of that moment is on its way
-    };
+// QT_LOGGING_RULES="tarvendale.presses.debug=true" tells every press judged and every mark shown.
+Q_LOGGING_CATEGORY(lc_presses, "tarvendale.presses", QtWarningMsg)
 
-    std::atomic<int> phase{shown};
-    bool asks_time = false;     // set before any signal is connected
-    QPointer<FrameWatch> owner; // read on the GUI thread only
+// What the window's signals share with the watch. The synchronisation and the swap may come from
+// the render thread, the synchronisation while the GUI thread waits for it, so this is all they
+// touch. Marks are counted: a frame shows the marks made before its synchronisation.
+struct FrameWatch::Frames {
+    std::atomic<std::uint64_t> marked{0};
+    std::atomic<std::uint64_t> synchronised{0};
+    std::atomic<std::uint64_t> presented{0};
+    // Until the window's first frame nothing was on screen to act on: that frame shows the scene
+    // as it is, however it came to be.
+    std::atomic<bool> any_presented{false};
 };
 
-FrameWatch::FrameWatch(QQuickItem* parent)
-    : QQuickItem(parent), frames_(std::make_shared<Frames>()) {
-    frames_->owner = this;
+namespace {
+
+// The XInput 2 events that start a press, and where an event of that extension keeps its time.
+constexpr std::uint16_t xi_button_press = 4;
+constexpr std::uint16_t xi_touch_begin = 18;
+constexpr std::size_t xi_time_offset = 12;
+// Enough for every press queued behind an action that holds the window for long: a press the
+// watch has forgotten is judged by the order of delivery alone. Presses that went to another
+// window go as soon as a later one reaches this one.
+constexpr std::size_t server_presses_kept = 4096;
+
+bool drop(QEvent* event) {
+    event->accept(); // nothing is made of it elsewhere: no mouse event from a touch or a pen
+    return true;
+}
+
+} // namespace
+
+FrameWatch::FrameWatch(QObject* parent) : QObject(parent), frames_(std::make_shared<Frames>()) {
+    answer_wait_.setSingleShot(true);
+    answer_wait_.setInterval(answer_timeout_ms);
+    connect(&answer_wait_, &QTimer::timeout, this, [this] {
+        qCDebug(lc_presses) << "no answer from the X server: the order of delivery tells";
+        answered(std::nullopt);
+    });
 #if HUB_HAS_X11_CLOCK
     if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         connection_ = x11->connection();
+    if (!connection_)
+        return;
+    // Both asked at once: one round trip.
+    constexpr char atom_name[] = "_TARVENDALE_HUB_CLOCK";
+    constexpr char extension_name[] = "XInputExtension";
+    const xcb_intern_atom_cookie_t atom =
+        xcb_intern_atom(connection_, 0, std::strlen(atom_name), atom_name);
+    const xcb_query_extension_cookie_t extension =
+        xcb_query_extension(connection_, std::strlen(extension_name), extension_name);
+    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, atom, nullptr)) {
+        clock_atom_ = reply->atom;
+        std::free(reply);
+    }
+    if (xcb_query_extension_reply_t* reply =
+            xcb_query_extension_reply(connection_, extension, nullptr)) {
+        input_extension_ = reply->present ? reply->major_opcode : 0;
+        std::free(reply);
+    }
+    if (clock_atom_ == XCB_ATOM_NONE)
+        connection_ = nullptr;
+    else
+        QCoreApplication::instance()->installNativeEventFilter(this);
 #endif
-    frames_->asks_time = connection_ != nullptr;
 }
 
 FrameWatch::~FrameWatch() {
     disconnect(synchronized_);
     disconnect(swapped_);
+    if (window_)
+        window_->removeEventFilter(this);
 #if HUB_HAS_X11_CLOCK
     if (clock_window_) {
         xcb_destroy_window(connection_, clock_window_);
@@ -52,87 +99,183 @@ FrameWatch::~FrameWatch() {
 #endif
 }
 
-void FrameWatch::itemChange(ItemChange change, const ItemChangeData& value) {
-    if (change == ItemSceneChange)
-        watch(value.window);
-    QQuickItem::itemChange(change, value);
+FrameWatch* FrameWatch::of(const QQuickWindow* window) {
+    if (!window)
+        return nullptr;
+    // Declared in the window, it belongs to the window's content item.
+    for (const QObject* holder :
+         {static_cast<const QObject*>(window->contentItem()), static_cast<const QObject*>(window)})
+        if (auto* watch = holder->findChild<FrameWatch*>(QString(), Qt::FindDirectChildrenOnly))
+            return watch;
+    return nullptr;
 }
 
-void FrameWatch::watch(QQuickWindow* window) {
+void FrameWatch::set_window(QQuickWindow* window) {
+    if (window == window_)
+        return;
     disconnect(synchronized_);
     disconnect(swapped_);
-    if (!window)
-        return;
-    // Run where they are emitted: a frame synchronised before the mark may be presented after
-    // it, so only a synchronisation the GUI thread waits for, after the mark, counts.
-    synchronized_ = connect(window, &QQuickWindow::afterSynchronizing, [frames = frames_] {
-        int marked = Frames::awaiting_sync;
-        frames->phase.compare_exchange_strong(marked, Frames::awaiting_swap);
-    });
-    swapped_ = connect(window, &QQuickWindow::frameSwapped, [frames = frames_] {
-        int synchronised = Frames::awaiting_swap;
-        const int next = frames->asks_time ? Frames::awaiting_time : Frames::shown;
-        if (!frames->phase.compare_exchange_strong(synchronised, next) || !frames->asks_time)
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [frames] {
-                if (frames->owner)
-                    frames->owner->ask_server_time();
-            },
-            Qt::QueuedConnection);
-    });
+    disconnect(presented_);
+    if (window_)
+        window_->removeEventFilter(this);
+    window_ = window;
+    if (window) {
+        window->installEventFilter(this);
+        // Run where they are emitted: a frame synchronised before a mark may be presented after
+        // it, and shows only the marks made before its synchronisation, which the GUI thread
+        // waits for.
+        synchronized_ = connect(window, &QQuickWindow::afterSynchronizing, [frames = frames_] {
+            frames->synchronised = frames->marked.load();
+        });
+        swapped_ = connect(window, &QQuickWindow::frameSwapped, [frames = frames_] {
+            frames->presented = frames->synchronised.load();
+            frames->any_presented = true;
+        });
+        // At once when the frame was drawn on this thread, else as soon as the thread gets to it.
+        presented_ =
+            connect(window, &QQuickWindow::frameSwapped, this, &FrameWatch::frame_presented);
+    }
+    emit windowChanged();
 }
 
 void FrameWatch::mark() {
-    frames_->phase = Frames::awaiting_sync;
+    ++frames_->marked;
+    if (!frames_->any_presented)
+        return;
+    qCDebug(lc_presses) << "marked";
+    if (std::exchange(shown_, false))
+        emit shownChanged();
     // A change that alters nothing on screen would draw no frame of its own.
-    if (QQuickWindow* shown_in = window())
-        shown_in->update();
+    if (window_)
+        window_->update();
 }
 
-bool FrameWatch::shownBefore(double press_time) const {
-    if (frames_->phase != Frames::shown)
-        return false;
-    if (!timed_)
-        return true;
-    // X server times are milliseconds in 32 bits, and wrap.
-    const auto time = static_cast<std::uint32_t>(static_cast<std::int64_t>(press_time));
-    return static_cast<std::int32_t>(time - shown_at_) >= 0;
+void FrameWatch::frame_presented() {
+    if (shown_ || asked_for_ || frames_->presented != frames_->marked)
+        return;
+    if (connection_)
+        ask_server_time();
+    else
+        show(std::nullopt);
 }
 
 void FrameWatch::ask_server_time() {
 #if HUB_HAS_X11_CLOCK
-    // Atoms live as long as the server, so one name serves every watch.
-    static const xcb_atom_t clock_atom = [connection = connection_] {
-        constexpr char name[] = "_TARVENDALE_HUB_CLOCK";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    }();
-    if (clock_atom == XCB_ATOM_NONE || xcb_connection_has_error(connection_)) {
-        // Without the server's time the order of delivery alone has to tell.
-        timed_ = false;
-        frames_->phase = Frames::shown;
+    if (xcb_connection_has_error(connection_)) {
+        show(std::nullopt);
         return;
     }
     if (!clock_window_) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        // Its own end is heard of too: another client may destroy any window.
+        const std::uint32_t events =
+            XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         clock_window_ = xcb_generate_id(connection_);
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, clock_window_, screen->root, 0, 0, 1,
                           1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                           XCB_CW_EVENT_MASK, &events);
-        QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ++times_asked_;
+    asked_for_ = frames_->presented.load();
     // Appending nothing leaves the property as it was, and still reports the change.
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, clock_window_, clock_atom,
-                        XCB_ATOM_STRING, 8, 0, nullptr);
+    question_ = static_cast<std::uint16_t>(xcb_change_property(connection_, XCB_PROP_MODE_APPEND,
+                                                               clock_window_, clock_atom_,
+                                                               XCB_ATOM_STRING, 8, 0, nullptr)
+                                               .sequence);
     xcb_flush(connection_);
+    answer_wait_.start();
+    asked_at_.start();
 #endif
+}
+
+void FrameWatch::answered(std::optional<std::uint32_t> server_time) {
+    if (!asked_for_)
+        return;
+    const std::uint64_t asked_for = *std::exchange(asked_for_, std::nullopt);
+    answer_wait_.stop();
+    qCDebug(lc_presses) << "answered in" << asked_at_.nsecsElapsed() / 1000 << "us";
+    if (asked_for == frames_->marked) {
+        show(server_time);
+        return;
+    }
+    // Marked again meanwhile: the answer dates a frame that no longer shows the scene.
+    if (frames_->presented == frames_->marked)
+        ask_server_time();
+}
+
+void FrameWatch::show(std::optional<std::uint32_t> server_time) {
+    shown_at_ = server_time;
+    shown_ = true;
+    qCDebug(lc_presses) << "shown at" << (server_time ? qint64(*server_time) : -1);
+    emit shownChanged();
+}
+
+bool FrameWatch::stamped_by_server(std::uint32_t time) {
+    const auto found = std::find(server_presses_.begin(), server_presses_.end(), time);
+    if (found == server_presses_.end())
+        return false;
+    // Presses reach the window in the order the server stamped them: those before it went to
+    // another window.
+    server_presses_.erase(server_presses_.begin(), found + 1);
+    return true;
+}
+
+bool FrameWatch::made_after_shown(quint64 timestamp) {
+    const auto time = static_cast<std::uint32_t>(timestamp);
+    const bool server_clock = stamped_by_server(time);
+    // X server times are milliseconds in 32 bits, and wrap.
+    const bool after = shown_ && (!server_clock || !shown_at_ ||
+                                  static_cast<std::int32_t>(time - *shown_at_) >= 0);
+    qCDebug(lc_presses).nospace() << "press at " << timestamp << (server_clock ? " (server)" : "")
+                                  << ": " << (after ? "acts" : "dropped");
+    return after;
+}
+
+bool FrameWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (made_after_shown(press->timestamp())) {
+            dropped_buttons_ &= ~press->button();
+            return false;
+        }
+        dropped_buttons_ |= press->button();
+        return drop(event);
+    }
+    // A double-click comes right after its second press.
+    case QEvent::MouseButtonDblClick:
+        return (dropped_buttons_ & static_cast<QMouseEvent*>(event)->button()) && drop(event);
+    case QEvent::MouseButtonRelease: {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (!(dropped_buttons_ & button))
+            return false;
+        dropped_buttons_ &= ~button;
+        return drop(event);
+    }
+    // A drag of a dropped press only, not one that a button taken meanwhile makes.
+    case QEvent::MouseMove: {
+        const Qt::MouseButtons held = static_cast<QMouseEvent*>(event)->buttons();
+        return held && (held & dropped_buttons_) == held && drop(event);
+    }
+    case QEvent::TouchBegin:
+        dropping_touch_ = !made_after_shown(static_cast<QTouchEvent*>(event)->timestamp());
+        return dropping_touch_ && drop(event);
+    case QEvent::TouchUpdate:
+        return dropping_touch_ && drop(event);
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return std::exchange(dropping_touch_, false) && drop(event);
+    case QEvent::TabletPress:
+        dropping_tablet_ = !made_after_shown(static_cast<QTabletEvent*>(event)->timestamp());
+        return dropping_tablet_ && drop(event);
+    case QEvent::TabletMove:
+        return dropping_tablet_ && drop(event);
+    case QEvent::TabletRelease:
+        return std::exchange(dropping_tablet_, false) && drop(event);
+    default:
+        return false;
+    }
 }
 
 bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
@@ -140,18 +283,53 @@ bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintpt
     if (type != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+    const auto remember = [this](std::uint32_t time) {
+        server_presses_.push_back(time);
+        if (server_presses_.size() > server_presses_kept)
+            server_presses_.pop_front();
+    };
+    switch (event->response_type & 0x7f) {
+    case XCB_BUTTON_PRESS:
+        remember(reinterpret_cast<const xcb_button_press_event_t*>(event)->time);
         return false;
-    const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-    if (!clock_window_ || notify->window != clock_window_)
+    case XCB_GE_GENERIC: {
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        if (input_extension_ && generic->extension == input_extension_ &&
+            (generic->event_type == xi_button_press || generic->event_type == xi_touch_begin)) {
+            std::uint32_t time = 0;
+            std::memcpy(&time, reinterpret_cast<const char*>(event) + xi_time_offset, sizeof time);
+            remember(time);
+        }
         return false;
-    // Only the answer to the last question tells the moment of the frame awaited now.
-    if (++times_told_ == times_asked_ && frames_->phase == Frames::awaiting_time) {
-        shown_at_ = notify->time;
-        timed_ = true;
-        frames_->phase = Frames::shown;
     }
-    return true;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (!clock_window_ || notify->window != clock_window_)
+            return false;
+        // Another client may change the property too, before the question as well as after it:
+        // an event sent once the server had handled the question, whoever caused it, is stamped
+        // no earlier than the question was.
+        if (asked_for_ && static_cast<std::int16_t>(notify->sequence - question_) >= 0)
+            answered(notify->time);
+        return true;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (!clock_window_ || notify->window != clock_window_)
+            return false;
+        // Destroyed by another client: a question out is never answered, so ask again through
+        // a new window.
+        clock_window_ = 0;
+        if (asked_for_) {
+            asked_for_.reset();
+            answer_wait_.stop();
+            frame_presented();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
 #else
     Q_UNUSED(type);
     Q_UNUSED(message);

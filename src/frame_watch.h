@@ -1,64 +1,118 @@
-// Whether a press was made after the window had shown what it was last asked to change.
+// The window's one watch over presses: a press made before the window showed the last change
+// that moved or replaced what lies under the pointer acts on nothing.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-#include <QQuickItem>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
-// Tells, for a press being delivered, whether the window had already shown the scene as it stood
-// after the last mark(): a user acts on what was on screen, not on what an action that held the
-// event loop changed under the pointer before the window could draw it.
+// A user acts on what was on screen. An action that holds the event loop (a slow delete, a
+// rescan, an editor that fails to start) leaves the presses made meanwhile to be delivered
+// afterwards, to whatever then lies under the pointer; so every change that moves or replaces
+// something under it is marked, and the watch, which sees the window's pointer events before any
+// item does, drops a press made before the window had presented a frame showing the last mark,
+// with the rest of that press's click or touch: no item sees half of one.
 //
-// A press delivered before the window has presented a frame synchronised after the mark was
-// made before that frame showed. A press queued while the loop was held can also arrive after
-// that frame: on X11 the moment the frame was shown is taken from the X server, in the clock that
-// stamps its input events, and a press stamped earlier counts as made before. Elsewhere only the
-// order of delivery tells.
-class FrameWatch : public QQuickItem, public QAbstractNativeEventFilter {
+// A press delivered before that frame was presented was made before it. A press delivered after
+// it may still have been made before: the platform can hand over input queued while the loop was
+// held after drawing. On X11 the moment the frame was shown is taken from the X server, in the
+// clock that stamps its input events, and a press the server stamped earlier was made before.
+// Elsewhere, and for presses the server did not stamp, only the order of delivery tells.
+//
+// It never locks input: a mark draws a frame even when it changes nothing on screen, and the
+// server's time is awaited for a bounded time only, after which the order of delivery tells.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QQuickWindow* window READ window WRITE set_window NOTIFY windowChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 
 public:
-    explicit FrameWatch(QQuickItem* parent = nullptr);
+    explicit FrameWatch(QObject* parent = nullptr);
     ~FrameWatch() override;
     FrameWatch(const FrameWatch&) = delete;
     FrameWatch& operator=(const FrameWatch&) = delete;
 
-    // The scene has just been asked to change: presses count as made before the change showed
-    // until the window has presented a frame drawn from the scene as it stands from now on.
+    // How long the X server's answer is awaited before the order of delivery alone tells.
+    static constexpr int answer_timeout_ms = 200;
+
+    [[nodiscard]] QQuickWindow* window() const { return window_; }
+    void set_window(QQuickWindow* window);
+
+    // The watch of the window, or null when it has none.
+    [[nodiscard]] static FrameWatch* of(const QQuickWindow* window);
+
+    // The scene has just changed under the pointer: until the window has presented a frame
+    // drawn from the scene as it stands from now on, every press acts on nothing. Before the
+    // window's first frame it changes nothing: there was nothing on screen yet.
     Q_INVOKABLE void mark();
-    // For the press being delivered now, with its event's time in milliseconds: whether it was
-    // made once the frame that shows the last mark was on screen.
-    Q_INVOKABLE bool shownBefore(double press_time) const;
+    // Whether the window has shown the last mark, and a press delivered now may act.
+    [[nodiscard]] bool shown() const { return shown_; }
+
+    // The X window whose property the watch changes to read the server's clock: 0 away from
+    // X11, and until the watch first asks.
+    [[nodiscard]] std::uint32_t clock_window() const { return clock_window_; }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
+signals:
+    void windowChanged();
+    void shownChanged();
+
 protected:
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Frames;
 
-    void watch(QQuickWindow* window);
+    void frame_presented();
     void ask_server_time();
+    void answered(std::optional<std::uint32_t> server_time);
+    void show(std::optional<std::uint32_t> server_time);
+    [[nodiscard]] bool made_after_shown(quint64 timestamp);
+    [[nodiscard]] bool stamped_by_server(std::uint32_t time);
 
     std::shared_ptr<Frames> frames_;
+    QPointer<QQuickWindow> window_;
     QMetaObject::Connection synchronized_;
     QMetaObject::Connection swapped_;
+    QMetaObject::Connection presented_;
+    bool shown_ = true;
+    // The server's time when the frame showing the last mark was on screen; none when only the
+    // order of delivery tells.
+    std::optional<std::uint32_t> shown_at_;
+
+    // What is left of presses that were dropped: the rest of their click, touch or stroke.
+    Qt::MouseButtons dropped_buttons_;
+    bool dropping_touch_ = false;
+    bool dropping_tablet_ = false;
 
     // The X server's clock, read through an unmapped window of this watch's own: a property
     // change that changes nothing comes back as an event stamped with the server's time, after
     // every input event the server stamped before it. Null away from X11.
     xcb_connection_t* connection_ = nullptr;
+    std::uint32_t clock_atom_ = 0;
     std::uint32_t clock_window_ = 0;
-    int times_asked_ = 0;
-    int times_told_ = 0;
-    // The server's time when the frame that shows the last mark was presented, once told.
-    bool timed_ = false;
-    std::uint32_t shown_at_ = 0;
+    std::uint8_t input_extension_ = 0; // the XInput extension's opcode, 0 without it
+    // The frame a question to the server is out for, and the request that asks it: only an
+    // event the server sent after handling that request answers it.
+    std::optional<std::uint64_t> asked_for_;
+    std::uint16_t question_ = 0;
+    QTimer answer_wait_;
+    QElapsedTimer asked_at_;
+    // The times of the latest presses the server stamped, oldest first, to tell them from
+    // presses stamped in another clock.
+    std::deque<std::uint32_t> server_presses_;
 };

@@ -29,6 +29,28 @@ int line_width(const QString& text, const QFont& font) {
     return line.isValid() ? static_cast<int>(std::ceil(line.naturalTextWidth())) : 0;
 }
 
+// What a version card shows in its action's place: "Desinstalar", "Instalar" or the progress box
+// (VersionCard.qml).
+enum class Action { uninstall, install, progress };
+
+Action action_of(const VersionRow& row) {
+    if (row.installed)
+        return Action::uninstall;
+    return row.install_state == "idle" ? Action::install : Action::progress;
+}
+
+// The box's bar, percentage and status line move on, from downloading to installing too, while
+// the card keeps everything else where it was.
+bool installation_step(const VersionRow& before, const VersionRow& after) {
+    if (action_of(before) != action_of(after))
+        return false;
+    VersionRow moved = after;
+    moved.install_state = before.install_state;
+    moved.progress = before.progress;
+    moved.progress_text = before.progress_text;
+    return moved == before;
+}
+
 } // namespace
 
 void ProjectListModel::set_caption_font(const QFont& font) {
@@ -112,5 +134,5 @@ VersionListModel* new_version_list_model(QObject* parent) {
             {"isCurrent", [](const VersionRow& r) { return QVariant(r.is_current); }},
             {"installed", [](const VersionRow& r) { return QVariant(r.installed); }},
         },
-        parent);
+        parent, installation_step);
 }

@@ -1,7 +1,8 @@
 // The window's two list models. A push replaces the rows a model holds: the same rows again cost
 // nothing, equal rows change nothing, a changed row notifies only itself, rows added or dropped in
 // one place are inserted or removed there, and any other change of count inserts or removes rows
-// at the end, so delegates, hover and scroll positions survive every push.
+// at the end, so delegates, hover and scroll positions survive every push. A push that can move
+// or replace what lies under the pointer says so once it is done.
 #pragma once
 
 #include "hub_data.h"
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class RowModelBase : public QAbstractListModel {
@@ -31,6 +33,9 @@ public:
 
 signals:
     void countChanged();
+    // The push just made moved or replaced what the rows' items show: rows came or went, or a
+    // row changed in more than a progress step. Raised once, at the end of the push.
+    void rowsReshaped();
 };
 
 template <typename Row> struct RowRole {
@@ -39,15 +44,20 @@ template <typename Row> struct RowRole {
 };
 
 // The first role names a row: two rows with the same first role are the same row, perhaps
-// with other texts.
+// with other texts. A row that changes only as its progress_step says moves nothing.
 //
 // The model holds the shared rows it was handed, never a copy. Handed the very rows it holds, it
 // knows at once that nothing changed; handed others, it walks from its rows to them one step at a
 // time, and while it does, each step shows the new rows up to a point and the old ones after it.
 template <typename Row> class RowListModel : public RowModelBase {
 public:
-    RowListModel(std::vector<RowRole<Row>> roles, QObject* parent)
-        : RowModelBase(parent), roles_(std::move(roles)) {}
+    // Whether a row that changed from `before` to `after` still shows the same things in the same
+    // places, only further along.
+    using ProgressStep = bool (*)(const Row& before, const Row& after);
+
+    RowListModel(std::vector<RowRole<Row>> roles, QObject* parent,
+                 ProgressStep progress_step = nullptr)
+        : RowModelBase(parent), roles_(std::move(roles)), progress_step_(progress_step) {}
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(shown_count());
@@ -116,6 +126,8 @@ public:
         next_ = {};
         new_shown_ = old_from_ = 0;
         rows_settled();
+        if (std::exchange(reshaped_, false))
+            emit rowsReshaped();
     }
 
 protected:
@@ -148,6 +160,7 @@ private:
         ++old_from_;
         if (old_row == new_row)
             return;
+        reshaped_ = reshaped_ || !progress_step_ || !progress_step_(old_row, new_row);
         QList<int> changed;
         for (std::size_t r = 0; r < roles_.size(); ++r)
             if (roles_[r].value(old_row) != roles_[r].value(new_row))
@@ -161,6 +174,7 @@ private:
     // Shows the next count new rows, inserted before the old rows not yet shown.
     void insert(std::size_t count) {
         const std::size_t at = new_shown_;
+        reshaped_ = true;
         beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + count) - 1);
         for (std::size_t i = at; i < at + count; ++i)
             row_entered(next_.get()[i]);
@@ -171,6 +185,7 @@ private:
     // Drops the next count old rows.
     void remove(std::size_t count) {
         const std::size_t at = new_shown_;
+        reshaped_ = true;
         beginRemoveRows({}, static_cast<int>(at), static_cast<int>(at + count) - 1);
         for (std::size_t i = old_from_; i < old_from_ + count; ++i)
             row_left(rows_.get()[i]);
@@ -179,11 +194,13 @@ private:
     }
 
     std::vector<RowRole<Row>> roles_;
+    ProgressStep progress_step_;
     SharedRows<Row> rows_;
     // During a push: the rows handed over, and how far the views have been brought to them.
     SharedRows<Row> next_;
     std::size_t new_shown_ = 0;
     std::size_t old_from_ = 0;
+    bool reshaped_ = false;
 };
 
 // The project rows, and the width of the widest text a card never cuts (its modified and size
@@ -229,5 +246,6 @@ using VersionListModel = RowListModel<VersionRow>;
 // Role names: path, modifiedText, displayName, sizeText.
 [[nodiscard]] ProjectListModel* new_project_list_model(QObject* parent);
 // Role names: version, title, change1 … change4, extraChanges, installState, progress,
-// progressText, downloadSizeText, isCurrent, installed.
+// progressText, downloadSizeText, isCurrent, installed. An installation's steps, which only fill
+// the progress box further, reshape nothing.
 [[nodiscard]] VersionListModel* new_version_list_model(QObject* parent);

@@ -154,7 +154,8 @@ public:
     VirtualDisplay() {
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         xdotool_ = QStandardPaths::findExecutable("xdotool");
-        if (xvfb.isEmpty() || xdotool_.isEmpty())
+        import_ = QStandardPaths::findExecutable("import");
+        if (xvfb.isEmpty() || xdotool_.isEmpty() || import_.isEmpty())
             return;
         // Xvfb picks a display that is free and writes its number once it takes clients. It
         // does not reset when its last client leaves: xdotool comes and goes while the hub
@@ -206,6 +207,37 @@ public:
                                    QString::number(at.y()), "click", "1"} +
                        then);
     }
+    // The same for a click that changes the window, as a user makes it: once the window shows
+    // what it showed before settled, and then until it shows another picture, the same in two
+    // grabs running. A press made before the window showed the last change acts on nothing.
+    [[nodiscard]] bool click_and_see(const QString& window, QPoint at) const {
+        const QByteArray before = settled_picture(window, {});
+        return !before.isEmpty() && click(window, at) && !settled_picture(window, before).isEmpty();
+    }
+    // The window's picture once it has drawn something other than one colour, other than `not_`,
+    // and the same in two grabs running; empty when none came.
+    [[nodiscard]] QByteArray settled_picture(const QString& window, const QByteArray& not_) const {
+        QByteArray last;
+        QByteArray settled;
+        QTest::qWaitFor(
+            [&] {
+                const QByteArray now = picture(window);
+                const bool drawn =
+                    now.size() > 3 && now.count(now.left(3)) * 3 != now.size() && now != not_;
+                if (drawn && now == last)
+                    settled = now;
+                last = now;
+                return !settled.isEmpty();
+            },
+            60000);
+        return settled;
+    }
+    // The window's picture on the screen; empty when it could not be read.
+    [[nodiscard]] QByteArray picture(const QString& window) const {
+        QByteArray pixels;
+        return run(import_, {"-window", window, "-depth", "8", "rgb:-"}, &pixels) ? pixels
+                                                                                  : QByteArray();
+    }
 
 private:
     [[nodiscard]] bool run(const QString& program, const QStringList& arguments,
@@ -224,7 +256,7 @@ private:
     }
 
     QString xdotool_;
-    QString import_ = QStandardPaths::findExecutable("import");
+    QString import_;
     QProcess server_;
     QString name_;
 };
@@ -956,7 +988,7 @@ private slots:
         QFETCH(int, closed);
         const VirtualDisplay display;
         if (!display.started())
-            QSKIP("needs Xvfb and xdotool");
+            QSKIP("needs Xvfb, xdotool and ImageMagick's import");
         QTemporaryDir dir;
         const fs::path root(dir.path().toStdString());
         fs::create_directory(root / "no-programs");
@@ -1011,14 +1043,15 @@ private slots:
         // did not start.
         const auto create = [&](const QString& name) {
             const fs::path file = root / (name.toStdString() + ".tarv");
-            return display.click(window, new_project_button) &&
+            return display.click_and_see(window, new_project_button) &&
                    display.click(window, project_name_field, {"type", name}) &&
-                   display.click(window, create_button) &&
+                   display.click_and_see(window, create_button) &&
                    QTest::qWaitFor([&] { return !running() || fs::exists(file); }, 60000) &&
                    fs::exists(file);
         };
         QVERIFY2(create("Cena"), running() ? "Cena was not created" : ended().constData());
-        QVERIFY(display.click(window, about_entry) && display.click(window, projects_entry));
+        QVERIFY(display.click_and_see(window, about_entry) &&
+                display.click_and_see(window, projects_entry));
         // The dialog has closed and opens empty again: the window still answers.
         QVERIFY2(create("Dois"), running() ? "Dois was not created" : ended().constData());
         QVERIFY2(running(), ended().constData());

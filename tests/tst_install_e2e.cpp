@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QQuickItem>
@@ -287,6 +288,74 @@ private slots:
         const std::lock_guard lock(state_->mutex);
         QCOMPARE(state_->data.install_states.count("12.5"),
                  std::size_t(action == "InstallProgress"));
+    }
+
+    void a_press_acts_while_an_install_runs_data() {
+        // What is clicked while version 12.4 installs, and what the click does.
+        QTest::addColumn<QString>("press");
+        QTest::newRow("another version's Instalar") << "Instalar 12.3";
+        QTest::newRow("the current version's Desinstalar") << "Desinstalar 12.5";
+        QTest::newRow("the Sobre entry") << "Sobre";
+    }
+
+    // An installation's steps only fill its progress box further: they move nothing under the
+    // pointer, so a press made once the last result has shown for 100 ms acts, even the moment
+    // a step has come and before the window has drawn it.
+    void a_press_acts_while_an_install_runs() {
+        QFETCH(QString, press);
+        QQuickWindow* w = window_->quick_window();
+        user_click(item_named(card_of(QStringLiteral("12.4")), QStringLiteral("InstallButton")));
+        QTRY_VERIFY(item_named(card_of(QStringLiteral("12.4")), QStringLiteral("InstallProgress")));
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        QVERIFY(user_clicks::wait_for_frame(w));
+        QElapsedTimer shown;
+        shown.start();
+        const QString version = press.section(u' ', 1);
+        QQuickItem* target = press == "Sobre" ? nav_entry(press)
+                                              : item_named(card_of(version),
+                                                           press.startsWith("Instalar")
+                                                               ? QStringLiteral("InstallButton")
+                                                               : QStringLiteral("UninstallButton"));
+        QVERIFY(target);
+        const QPointF point =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+
+        // Delivered right after a step has been pushed, before anything else runs.
+        const QHash<int, QByteArray> names = window_->version_model().roleNames();
+        const QList<int> progress{names.key("progress"), names.key("progressText")};
+        const int time = QTest::lastMouseTimestamp +
+                         10 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        bool pressed = false;
+        bool clicked = false;
+        QObject hook;
+        connect(&window_->version_model(), &QAbstractItemModel::dataChanged, &hook,
+                [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    if (pressed || roles != progress || shown.elapsed() < 100)
+                        return;
+                    pressed = true;
+                    QMetaObject::invokeMethod(
+                        &hook,
+                        [&] {
+                            user_clicks::button_at(w, QStringLiteral("click"), point, time);
+                            clicked = true;
+                        },
+                        Qt::QueuedConnection);
+                });
+        QTRY_VERIFY(clicked);
+        QTest::lastMouseTimestamp =
+            time + 10 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
+
+        if (press == "Sobre") {
+            QTRY_COMPARE(w->property("currentPage").toInt(), 2);
+        } else {
+            const std::lock_guard lock(state_->mutex);
+            QCOMPARE(state_->data.install_states.count(version.toStdString()),
+                     std::size_t(press.startsWith("Instalar")));
+            const auto& installed = state_->data.installed_versions;
+            QCOMPARE(std::find(installed.begin(), installed.end(), version.toStdString()) !=
+                         installed.end(),
+                     false);
+        }
     }
 
 private:

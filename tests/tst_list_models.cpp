@@ -171,15 +171,73 @@ private slots:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         model->set_rows(rows_of(before));
         QSignalSpy count(model.get(), &RowModelBase::countChanged);
+        QSignalSpy reshaped(model.get(), &RowModelBase::rowsReshaped);
         Notices seen(model.get());
         model->set_rows(rows_of(after));
         QCOMPARE(seen.log, notices);
         QCOMPARE(count.size(), before.size() == after.size() ? 0 : 1);
+        // Any change of a card can move what lies under the pointer, and is told once.
+        QCOMPARE(reshaped.size(), notices.isEmpty() ? 0 : 1);
         QCOMPARE(model->rows(), rows_of(after));
         const QHash<int, QByteArray> roles = model->roleNames();
         for (int row = 0; row < model->rowCount(); ++row)
             QCOMPARE(model->data(model->index(row), roles.key("sizeText")).toString(),
                      QString::fromStdString(rows_of(after)[std::size_t(row)].size_text));
+    }
+
+    void only_an_installation_step_keeps_the_versions_in_shape_data() {
+        QTest::addColumn<QString>("before"); // the state of version 12.4: see version_row
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("reshaped");
+        QTest::newRow("the same state") << "downloading 40"
+                                        << "downloading 40" << false;
+        QTest::newRow("a download step") << "downloading 40"
+                                         << "downloading 45" << false;
+        QTest::newRow("from downloading to installing") << "downloading 100"
+                                                        << "installing" << false;
+        QTest::newRow("Instalar becomes the progress box") << "idle"
+                                                           << "downloading 0" << true;
+        QTest::newRow("the progress box becomes Desinstalar") << "installing"
+                                                              << "installed" << true;
+        QTest::newRow("Desinstalar becomes Instalar") << "installed"
+                                                      << "idle" << true;
+        QTest::newRow("uninstalled while it installs") << "installed downloading 40"
+                                                       << "downloading 45" << true;
+        QTest::newRow("another size to download") << "idle"
+                                                  << "idle 80 MB" << true;
+    }
+
+    // An installation's steps fill the progress box further and change its texts, and nothing
+    // else of the card: they leave what lies under the pointer in place, unlike anything that
+    // puts another button, or another text, on a card.
+    void only_an_installation_step_keeps_the_versions_in_shape() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, reshaped);
+        const auto version_rows = [](const QString& state) {
+            HubData data;
+            const QStringList words = state.split(u' ');
+            if (words.contains("installed"))
+                mark_installed(data, "12.4");
+            if (words.contains("downloading") || words.contains("installing")) {
+                begin_install(data, "12.4");
+                if (words.contains("installing"))
+                    set_installing(data, "12.4");
+                else
+                    set_install_progress(data, "12.4", words.last().toFloat() / 100);
+            }
+            if (words.contains("MB"))
+                data.download_sizes["12.4"] = "80 MB";
+            return build_version_model(data);
+        };
+        const std::unique_ptr<VersionListModel> model(new_version_list_model(nullptr));
+        QAbstractItemModelTester tester(model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model->set_rows(version_rows(before));
+        QSignalSpy shaped(model.get(), &RowModelBase::rowsReshaped);
+        model->set_rows(version_rows(after));
+        QCOMPARE(model->rows(), version_rows(after));
+        QCOMPARE(shaped.size(), reshaped ? 1 : 0);
     }
 
     // Handed the rows it holds, a model knows them without looking at one, however many; handed

@@ -15,12 +15,22 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStyleHints>
+#include <QThread>
 #include <QtQuickTest>
 #include <QtTest>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 
 #include <unistd.h>
+
+#if defined(HUB_TEST_XCB)
+#include <xcb/xcb.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -171,6 +181,30 @@ class TestProjectsEndToEnd : public QObject {
     void type(const QString& text) {
         for (const QChar c : text)
             QTest::keyClick(window(), c.toLatin1());
+    }
+
+    // Projects named so, newest first, an hour apart, long ago.
+    static constexpr std::int64_t projects_time = 1700000000;
+    void write_projects(const QStringList& names) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const fs::path file = folder_ / (names[i].toStdString() + ".tarv");
+            fixture::write_file(file, "{}");
+            fixture::set_write_time(file, projects_time - 3600 * i);
+        }
+    }
+
+    QQuickItem* nav_entry(const QString& label) const {
+        for (QQuickItem* entry : items_named(window()->contentItem(), QStringLiteral("NavItem")))
+            if (entry->property("label").toString() == label)
+                return entry;
+        return nullptr;
+    }
+
+    QQuickItem* uninstall_button(const QString& version) const {
+        for (QQuickItem* card : items_named(window()->contentItem(), QStringLiteral("VersionCard")))
+            if (card->property("version").toString() == version)
+                return item_named(card, QStringLiteral("UninstallButton"));
+        return nullptr;
     }
 
     // Builds the hub as it starts, on the given folder, and shows the projects page.
@@ -488,82 +522,351 @@ private slots:
         QVERIFY(wired_->exits.empty());
     }
 
-    void a_press_made_while_a_delete_runs_acts_on_nothing_data() {
-        // Done after the click on the top card's trash that starts the delete: "trash" is that
-        // place, "next Abrir" the place of the second card's "Abrir".
+    void a_press_made_while_an_action_holds_the_window_acts_on_nothing_data() {
+        // The action, set off by a click: "delete" on the top card's trash; "create Z" on
+        // "Criar" with "Z" typed, where the editor does not start and the folder is rescanned;
+        // "refresh" on the refresh button, once another program has written a project "Nova"
+        // newer than all. The steps come after that click, at places as the window showed them
+        // before it: "trash" is the top card's trash, "next Abrir" the second card's "Abrir",
+        // "Instalações" that entry of the sidebar, "Desinstalar" the place of version 12.5's
+        // button on the installations page, and "+ Novo Projeto" the place of the empty
+        // projects page's button.
+        QTest::addColumn<QStringList>("projects"); // on disk at first, newest first
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<int>("removed");
-        QTest::addColumn<QList<int>>("opened"); // cards, counted from the top before the clicks
+        QTest::addColumn<QStringList>("left");   // on disk at the end
+        QTest::addColumn<QStringList>("opened"); // the projects the editor was started on
+        QTest::addColumn<QString>("shown"); // at the end: "Projetos", "dialog", "Instalações"
+        const QStringList six{"a", "b", "c", "d", "e", "f"};
+        const QStringList none;
         QTest::newRow("the trash again while the delete runs")
-            << QStringList{"during: click trash", "after: click trash"} << 2 << QList<int>{};
+            << six << "delete" << QStringList{"during: click trash", "after: click trash"}
+            << six.mid(2) << none << "Projetos";
+        QTest::newRow("forty clicks on the trash while the delete runs")
+            << six << "delete"
+            << QStringList(40, QStringLiteral("during: click trash")) +
+                   QStringList{"after: click trash"}
+            << six.mid(2) << none << "Projetos";
         QTest::newRow("the next Abrir while the delete runs")
-            << QStringList{"during: click next Abrir", "after: click trash"} << 2 << QList<int>{};
+            << six << "delete" << QStringList{"during: click next Abrir", "after: click trash"}
+            << six.mid(2) << none << "Projetos";
         QTest::newRow("the next Abrir pressed while the delete runs, released once it shows")
+            << six << "delete"
             << QStringList{"during: press next Abrir", "after: release next Abrir",
                            "after: click trash"}
-            << 2 << QList<int>{};
+            << six.mid(2) << none << "Projetos";
         QTest::newRow("the next Abrir once the delete shows")
-            << QStringList{"after: click next Abrir"} << 1 << QList<int>{2};
+            << six << "delete" << QStringList{"after: click next Abrir"} << six.mid(1)
+            << QStringList{"c"} << "Projetos";
+        QTest::newRow("the sidebar, then Desinstalar, while the delete runs")
+            << six << "delete"
+            << QStringList{"during: click Instalações", "during: click Desinstalar"} << six.mid(1)
+            << none << "Projetos";
+        QTest::newRow("the sidebar once the delete shows")
+            << six << "delete" << QStringList{"after: click Instalações"} << six.mid(1) << none
+            << "Instalações";
+        QTest::newRow("+ Novo Projeto's place while the last project is deleted")
+            << QStringList{"a"} << "delete" << QStringList{"during: click + Novo Projeto"} << none
+            << none << "Projetos";
+        QTest::newRow("+ Novo Projeto once the empty page shows")
+            << QStringList{"a"} << "delete" << QStringList{"after: click + Novo Projeto"} << none
+            << none << "dialog";
+        QTest::newRow("the trash beneath the dialog while the project is created")
+            << six << "create Z" << QStringList{"during: click trash"} << six + QStringList{"Z"}
+            << QStringList{"Z"} << "Projetos";
+        QTest::newRow("the trash once the created project shows")
+            << six << "create Z" << QStringList{"during: click trash", "after: click trash"} << six
+            << QStringList{"Z"} << "Projetos";
+        QTest::newRow("the trash while the refresh runs")
+            << six << "refresh" << QStringList{"during: click trash"} << six + QStringList{"Nova"}
+            << none << "Projetos";
+        QTest::newRow("the trash once the refresh shows")
+            << six << "refresh" << QStringList{"during: click trash", "after: click trash"} << six
+            << none << "Projetos";
     }
 
-    // A delete that holds the event loop (on a slow disk, or rescanning a large folder) leaves
-    // the presses made meanwhile to be delivered once it returns, when the next card already
-    // lies where the deleted one was: they act on nothing, however long after the first click
-    // they came. Once the window shows the result, a press acts on the card shown there.
+    // An action that holds the event loop (a delete on a slow disk, the rescan of a large or
+    // slow folder, an editor that is slow to fail) leaves the presses made meanwhile to be
+    // delivered once it returns, when its result already lies under the pointer: the next card
+    // where the deleted one was, a new project at the top of the list, the empty page's button,
+    // another page. They act on nothing, wherever they land and however long after the first
+    // click they came. Once the window shows the result, a press acts on what it shows.
     //
     // Off X11 the test stamps each event with the time the user makes it; what is done during
-    // the delete reaches the window after it, before the window draws again. On X11 (the run
+    // the action reaches the window after it, before the window draws again. On X11 (the run
     // under xvfb-run) xdotool moves the real pointer and the X server stamps the events and
     // hands them over whenever the loop gets to them, before or after the next frame.
-    void a_press_made_while_a_delete_runs_acts_on_nothing() {
+    void a_press_made_while_an_action_holds_the_window_acts_on_nothing() {
+        QFETCH(QStringList, projects);
+        QFETCH(QString, action);
         QFETCH(QStringList, steps);
-        QFETCH(int, removed);
-        QFETCH(QList<int>, opened);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, opened);
+        QFETCH(QString, shown);
         const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
         if (x11 && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("xdotool is not installed");
-        start({"a.tarv", "b.tarv", "c.tarv", "d.tarv", "e.tarv", "f.tarv"});
-        wired_->editor_starts = false;
+        const auto needs = [&steps](const QString& place) {
+            return std::any_of(steps.begin(), steps.end(),
+                               [&](const QString& step) { return step.endsWith(place); });
+        };
         // The X server stamps the events with times the test cannot choose: there a double-click
         // interval of 1 ms makes every press here come later than that after the one before,
-        // as the presses behind a slow delete do.
+        // as the presses behind a slow action do.
         QStyleHints* hints = QGuiApplication::styleHints();
         const int interval = hints->mouseDoubleClickInterval();
         const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
         if (x11)
             hints->setMouseDoubleClickInterval(1);
+
+        std::map<QString, QPointF> places;
+        if (needs("+ Novo Projeto")) {
+            start({});
+            QVERIFY(QQuickTest::qWaitForPolish(window()));
+            places["+ Novo Projeto"] = centre_of(find("EmptyStateButton"));
+            write_projects(projects);
+            user_click(find("SearchButton"));
+            QTRY_COMPARE(cards().size(), projects.size());
+        } else {
+            write_projects(projects);
+            start({});
+        }
+        if (QTest::currentTestFailed())
+            return;
+        wired_->editor_starts = false;
+        places["Instalações"] = centre_of(nav_entry("Instalações"));
+        if (needs("Desinstalar")) {
+            user_click(nav_entry("Instalações"));
+            QTRY_VERIFY(uninstall_button("12.5"));
+            QVERIFY(QQuickTest::qWaitForPolish(window()));
+            places["Desinstalar"] = centre_of(uninstall_button("12.5"));
+            user_click(nav_entry("Projetos"));
+            QTRY_COMPARE(cards().size(), projects.size());
+        }
         QVERIFY(QQuickTest::qWaitForPolish(window()));
         const QList<QQuickItem*> before = cards_top_down();
         QStringList names;
         for (QQuickItem* card : before)
             names << card->property("displayName").toString();
-        const std::map<QString, QPointF> places{
-            {"trash", centre_of(item_named(before[0], "CardDeleteButton"))},
-            {"next Abrir", centre_of(item_named(before[1], "CardOpenButton"))}};
+        QCOMPARE(names, projects);
+        places["trash"] = centre_of(item_named(before[0], "CardDeleteButton"));
+        if (before.size() > 1)
+            places["next Abrir"] = centre_of(item_named(before[1], "CardOpenButton"));
 
-        // The push of the delete's result is under way while the handler has not returned.
+        QPointF start_at = places.at("trash");
+        if (action == "create Z") {
+            open_dialog_and_type(QStringLiteral("Z"));
+            start_at = centre_of(find("CreateButton"));
+        } else if (action == "refresh") {
+            const fs::path newer = folder_ / "Nova.tarv";
+            fixture::write_file(newer, "{}");
+            fixture::set_write_time(newer, projects_time + 60);
+            start_at = centre_of(find("SearchButton"));
+        }
+        // The push of the action's result is under way while the handler has not returned.
         user_clicks::act_around_a_held_action(
-            window(), hub_->project_model(), &QAbstractItemModel::rowsRemoved, places.at("trash"),
-            steps, [&places](const QString& place) { return places.at(place); },
+            window(), hub_->project_model(), &RowModelBase::rowsReshaped, start_at, steps,
+            [&places](const QString& place) { return places.at(place); },
             x11 ? [this](const QString& act,
                          const QPointF& point) { move_and_click_on_x11(act, point); }
                 : std::function<void(const QString&, const QPointF&)>{});
-        // Events reach the window in the order they were made: once a last click has, so has
-        // everything before it.
-        if (x11) {
+
+        // On X11 the presses made once the result showed may still be on their way: each of
+        // those rows ends with one that changes what is checked here, and the presses before
+        // it have come by the time it does.
+        const auto on_disk = [this] {
+            QStringList names;
+            for (const std::string& name : fixture::names_in(folder_))
+                names << QString::fromStdString(fs::path(name).stem().string());
+            return names;
+        };
+        std::vector<std::string> expected;
+        for (const QString& name : opened)
+            expected.push_back((folder_ / (name.toStdString() + ".tarv")).string());
+        left.sort();
+        QTRY_COMPARE(on_disk(), left);
+        QTRY_COMPARE(window()->property("currentPage").toInt(), shown == "Instalações" ? 1 : 0);
+        QTRY_COMPARE(find("NewProjectDialog") != nullptr, shown == "dialog");
+        QTRY_COMPARE(wired_->editor_arguments(), expected);
+        QCOMPARE(project_files(), std::size_t(left.size()));
+        if (shown != "Instalações")
+            QTRY_COMPARE(card_names(), left);
+        {
+            const std::lock_guard lock(state_->mutex);
+            const auto& installed = state_->data.installed_versions;
+            QVERIFY(std::find(installed.begin(), installed.end(), "12.5") != installed.end());
+        }
+        QVERIFY(wired_->exits.empty());
+        // Once the window shows everything, the real pointer acts.
+        if (x11 && shown == "Projetos") {
+            QTRY_VERIFY(FrameWatch::of(window())->shown());
             move_and_click_on_x11("click", centre_of(find("NewProjectButton")));
             QTRY_VERIFY(find("NewProjectDialog"));
         }
+    }
 
-        QCOMPARE(project_files(), std::size_t(6 - removed));
-        QStringList left = names.mid(removed);
-        left.sort();
-        QTRY_COMPARE(card_names(), left);
-        std::vector<std::string> expected;
-        for (const int card : opened)
-            expected.push_back((folder_ / (names[card].toStdString() + ".tarv")).string());
-        QCOMPARE(wired_->editor_arguments(), expected);
-        QVERIFY(wired_->exits.empty());
+    // With a render thread the window draws a frame while the GUI thread goes on: a delete can
+    // come while the frame before it is being drawn, and that frame, presented after the
+    // delete, still shows the deleted card in its place. A press made then acts on nothing; a
+    // press once a frame taken after the delete shows acts on the card now there.
+    void a_frame_taken_before_a_delete_does_not_show_it() {
+        write_projects({"a", "b", "c"});
+        start({});
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        const QPointF trash = centre_of(item_named(cards_top_down().first(), "CardDeleteButton"));
+        QVERIFY(user_clicks::wait_for_frame(window()));
+
+        // The render thread stops before drawing while `hold` is set, and says where it is.
+        struct RenderThread {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool hold = false;
+            bool holding = false;
+            int presented = 0;
+            bool elsewhere = false;
+        };
+        const auto render = std::make_shared<RenderThread>();
+        const QMetaObject::Connection stop =
+            connect(window(), &QQuickWindow::beforeRendering, [render] {
+                std::unique_lock lock(render->mutex);
+                render->holding = render->hold;
+                render->changed.notify_all();
+                // Bounded, so that a GUI thread that waits for this one cannot hang the test.
+                render->changed.wait_for(lock, std::chrono::seconds(10),
+                                         [&] { return !render->hold; });
+                render->holding = false;
+            });
+        const QMetaObject::Connection count =
+            connect(window(), &QQuickWindow::frameSwapped, [render, gui = thread()] {
+                const std::lock_guard lock(render->mutex);
+                ++render->presented;
+                render->elsewhere = QThread::currentThread() != gui;
+                render->changed.notify_all();
+            });
+        const auto disconnect = qScopeGuard([&] {
+            QObject::disconnect(stop);
+            QObject::disconnect(count);
+            const std::lock_guard lock(render->mutex);
+            render->hold = false;
+            render->changed.notify_all();
+        });
+        const auto presented = [render] {
+            const std::lock_guard lock(render->mutex);
+            return render->presented;
+        };
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        if (!render->elsewhere)
+            QSKIP("frames are drawn on the GUI thread here: run with QSG_RENDER_LOOP=threaded");
+
+        // A frame is taken from the scene as it stands, and held before it is drawn.
+        {
+            const std::lock_guard lock(render->mutex);
+            render->hold = true;
+        }
+        window()->update();
+        QVERIFY(QTest::qWaitFor([render] {
+            const std::lock_guard lock(render->mutex);
+            return render->holding;
+        }));
+        const int before = presented();
+        // Meanwhile the user deletes the top card, and the frame is then presented: nothing on
+        // this thread runs until it has been, and the watch has heard of it.
+        const int time = QTest::lastMouseTimestamp + 10 * interval();
+        user_clicks::button_at(window(), QStringLiteral("click"), trash, time);
+        QVERIFY(!fs::exists(folder_ / "a.tarv"));
+        {
+            std::unique_lock lock(render->mutex);
+            render->hold = false;
+            render->changed.notify_all();
+            QVERIFY(render->changed.wait_for(lock, std::chrono::seconds(10),
+                                             [&] { return render->presented > before; }));
+        }
+        QCoreApplication::sendPostedEvents(FrameWatch::of(window()), QEvent::MetaCall);
+
+        // "b" lies where "a" was; the screen still shows "a".
+        user_clicks::lay_out(window()->contentItem());
+        user_clicks::button_at(window(), QStringLiteral("click"), trash, time + 10 * interval());
+        QVERIFY(fs::exists(folder_ / "b.tarv"));
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        user_clicks::button_at(window(), QStringLiteral("click"), trash, time + 20 * interval());
+        QVERIFY(!fs::exists(folder_ / "b.tarv"));
+        QVERIFY(fs::exists(folder_ / "c.tarv"));
+        QTest::lastMouseTimestamp = time + 30 * interval();
+    }
+
+    void another_x_client_at_the_clock_window_refuses_no_press_data() {
+        QTest::addColumn<QString>("change"); // what another client does to the watch's window
+        QTest::addColumn<bool>("during");    // again during every delete, not only before
+        QTest::newRow("the clock's property set") << "set" << false;
+        QTest::newRow("the clock's property set during every delete") << "set" << true;
+        QTest::newRow("the clock's window destroyed") << "destroy" << false;
+        QTest::newRow("the clock's window destroyed during every delete") << "destroy" << true;
+    }
+
+    // Any X client may change a property of any window, or destroy it: another one doing so to
+    // the window the watch reads the server's clock through leaves no press refused. Each click,
+    // made once the window shows the result of the one before, acts: the deletes and the
+    // "Abrir" after them.
+    void another_x_client_at_the_clock_window_refuses_no_press() {
+        QFETCH(QString, change);
+        QFETCH(bool, during);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the X server's clock is read on X11 only");
+#if !defined(HUB_TEST_XCB)
+        QSKIP("built without the X client library");
+#else
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
+        hints->setMouseDoubleClickInterval(1);
+        write_projects({"a", "b", "c", "d"});
+        start({});
+        wired_->editor_starts = false;
+        FrameWatch* watch = FrameWatch::of(window());
+        QVERIFY(watch);
+        // The watch has asked the server at least once: its window stands.
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        QVERIFY(watch->clock_window());
+
+        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+        const auto disconnect = qScopeGuard([other] { xcb_disconnect(other); });
+        QVERIFY(!xcb_connection_has_error(other));
+        constexpr char name[] = "_TARVENDALE_HUB_CLOCK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, sizeof name - 1, name), nullptr);
+        QVERIFY(atom);
+        const xcb_atom_t clock_atom = atom->atom;
+        std::free(atom);
+        // Done by the server before anything the hub asks after it.
+        const auto interfere = [&] {
+            if (const std::uint32_t clock = watch->clock_window(); clock && change == "set")
+                xcb_change_property(other, XCB_PROP_MODE_REPLACE, clock, clock_atom,
+                                    XCB_ATOM_STRING, 8, 1, "x");
+            else if (clock)
+                xcb_destroy_window(other, clock);
+            std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        };
+        interfere();
+        QObject hook;
+        if (during)
+            connect(&hub_->project_model(), &RowModelBase::rowsReshaped, &hook, interfere);
+
+        for (const QString& next : {"b", "c", "d"}) {
+            QVERIFY(QQuickTest::qWaitForPolish(window()));
+            QTRY_VERIFY(watch->shown());
+            move_and_click_on_x11(
+                "click", centre_of(item_named(cards_top_down().first(), "CardDeleteButton")));
+            QTRY_COMPARE(cards_top_down().first()->property("displayName").toString(), next);
+        }
+        QVERIFY(QQuickTest::qWaitForPolish(window()));
+        QTRY_VERIFY(watch->shown());
+        move_and_click_on_x11("click", centre_of(button_of("d", "CardOpenButton")));
+        QTRY_COMPARE(wired_->editor_arguments(),
+                     std::vector<std::string>{(folder_ / "d.tarv").string()});
+        QCOMPARE(project_files(), std::size_t(1));
+#endif
     }
 
     void a_rescan_keeps_the_scroll_position_data() {

@@ -5,6 +5,8 @@
 // come close enough together to make one double-click.
 #pragma once
 
+#include "frame_watch.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -14,7 +16,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -24,25 +25,16 @@ namespace user_clicks {
 // Long enough for a frame on a machine that is busy with other work.
 inline constexpr int settle_timeout_ms = 30000;
 
-// Waits until the window has presented a frame drawn from the scene as it stands now, and lets
-// what that frame set off on this thread run. The scene is taken at a synchronisation, which
-// may come from the render thread: only one after this call counts.
+// Waits until the window has presented a frame drawn from the scene as it stands now, as the
+// window's own watch tells (on X11 once the X server has dated it), and lets what that frame set
+// off on this thread run. It asks the watch by marking the scene: a press made before that frame
+// acts on nothing, so a real pointer's presses must have reached the window first.
 [[nodiscard]] inline bool wait_for_frame(QQuickWindow* window) {
-    auto stage = std::make_shared<std::atomic<int>>(0);
-    const QMetaObject::Connection synchronized =
-        QObject::connect(window, &QQuickWindow::afterSynchronizing, [stage] {
-            int asked = 0;
-            stage->compare_exchange_strong(asked, 1);
-        });
-    const QMetaObject::Connection swapped =
-        QObject::connect(window, &QQuickWindow::frameSwapped, [stage] {
-            int synchronised = 1;
-            stage->compare_exchange_strong(synchronised, 2);
-        });
-    window->update();
-    const bool presented = QTest::qWaitFor([&] { return *stage == 2; }, settle_timeout_ms);
-    QObject::disconnect(synchronized);
-    QObject::disconnect(swapped);
+    FrameWatch* watch = FrameWatch::of(window);
+    if (!watch)
+        return false;
+    watch->mark();
+    const bool presented = QTest::qWaitFor([watch] { return watch->shown(); }, settle_timeout_ms);
     QCoreApplication::sendPostedEvents();
     return presented;
 }
@@ -124,9 +116,9 @@ private:
 // action has returned, before the window draws again. `place_of` tells where a step's place
 // lies. A `real_pointer` that is given does every step with the platform's own pointer instead,
 // which the window system stamps and hands over as it does a user's.
-template <typename Signal>
+template <typename Model, typename Signal>
 void act_around_a_held_action(
-    QQuickWindow* window, const QAbstractItemModel& model, Signal running, const QPointF& start,
+    QQuickWindow* window, const Model& model, Signal running, const QPointF& start,
     const QStringList& steps, const std::function<QPointF(const QString& place)>& place_of,
     const std::function<void(const QString& act, const QPointF& point)>& real_pointer = {}) {
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();

@@ -1,15 +1,13 @@
 import QtQuick
-import Hub
 
-// Keeps a click from acting on what the last action moved under the pointer before the user saw
-// it: the next project card after a delete, "Instalar" after "Desinstalar". Lay one over the
-// list it guards and, in the handler of every button of that list, ask admit() for an action
+// Keeps the second click of a double-click from acting on what the first one's action moved under
+// the pointer: the next project card after a delete, "Instalar" after "Desinstalar". Lay one over
+// the list it guards and, in the handler of every button of that list, ask admit() for an action
 // that moves what the list shows, passes() for one that moves nothing.
 //
 // A click is ignored when its press came within the platform's double-click interval of the
-// press of the last click that acted, or before the window had shown that action's result: an
-// action that holds the event loop (a delete on a slow disk) leaves the presses made meanwhile
-// to be delivered afterwards, to whatever then lies under the pointer.
+// press of the last click that acted. (A press made before the window showed that action's
+// result never gets here: the window's FrameWatch drops it.)
 //
 // It only watches: every press on the list reaches it first, with the press event's own time,
 // and goes on to the card beneath unchanged.
@@ -21,15 +19,12 @@ Item {
         if (!passes())
             return false;
         clock.lastActionPress = clock.currentPress;
-        frames.mark();
         return true;
     }
 
     // The same test, for an action that changes nothing under the pointer: it is not remembered,
     // so the click after it is judged by the last action that did.
     function passes(): bool {
-        if (!clock.currentPressSawResult)
-            return false;
         // The linter of Qt 6.4 knows the style hints only as a QObject; the property resolves.
         const interval = Qt.styleHints.mouseDoubleClickInterval; // qmllint disable type
         const elapsed = clock.currentPress - clock.lastActionPress;
@@ -43,22 +38,14 @@ Item {
 
         property real currentPress: NaN
         property real lastActionPress: NaN
-        // Whether the last action's result was on screen when the current press was made.
-        property bool currentPressSawResult: true
-    }
-
-    FrameWatch {
-        id: frames
     }
 
     // A point handler takes a passive grab without accepting the point, so the press still
     // reaches the buttons beneath; the grab comes as the press is delivered, with its own time.
     PointHandler {
         onGrabChanged: (transition, point) => {
-            if (transition === PointerDevice.GrabPassive) {
+            if (transition === PointerDevice.GrabPassive)
                 clock.currentPress = point.timestamp;
-                clock.currentPressSawResult = frames.shownBefore(point.timestamp);
-            }
         }
     }
 }

@@ -47,6 +47,36 @@ Window {
     color: Theme.windowBg
     visible: false
 
+    // Whatever moves or replaces what lies under the pointer marks the scene: a press on the
+    // window made before the window showed the last mark acts on nothing. A push of the lists
+    // marks when it moves rows or changes a card's buttons, not for an installation's progress;
+    // the new-project dialog marks as it opens or closes, whichever side opens or closes it.
+    onCurrentPageChanged: frameWatch.mark()
+
+    FrameWatch {
+        id: frameWatch
+
+        window: root
+    }
+
+    Connections {
+        target: root.projectModel
+        ignoreUnknownSignals: true
+
+        function onRowsReshaped() {
+            frameWatch.mark()
+        }
+    }
+
+    Connections {
+        target: root.versionModel
+        ignoreUnknownSignals: true
+
+        function onRowsReshaped() {
+            frameWatch.mark()
+        }
+    }
+
     Sidebar {
         id: sidebar
 
@@ -106,6 +136,7 @@ Window {
                         // on the page's dialog and typed name are its own.
                         newProjectDialogOpen: root.newProjectDialogOpen
                         newProjectName: root.newProjectName
+                        onNewProjectDialogOpenChanged: frameWatch.mark()
                         onOpenProjectFile: root.openProjectFile()
                         onChooseProjectsFolder: root.chooseProjectsFolder()
                         onRefreshProjects: root.refreshProjects()

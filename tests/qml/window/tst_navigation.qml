@@ -108,6 +108,8 @@ TestCase {
         const page = host(0).item
         page.newProjectDialogOpen = true
         page.newProjectName = "cena"
+        // The user clicks once the window shows the dialog: a press made before acts on nothing.
+        waitForRendering(window.contentItem)
         click(0)
         compare(requested, [0])
         compare(host(0).item, page)
@@ -124,9 +126,12 @@ TestCase {
         const page = host(0).item
         page.newProjectDialogOpen = true
         page.newProjectName = "cena"
+        // The user clicks once the window shows the dialog: a press made before acts on nothing.
+        waitForRendering(window.contentItem)
         click(2)
         verify(host(0).item === null)
         verify(host(2).item !== null)
+        waitForRendering(window.contentItem)
         click(0)
         verify(host(0).item !== page)
         compare(host(0).item.newProjectDialogOpen, false)
