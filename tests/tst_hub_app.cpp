@@ -999,6 +999,7 @@ private slots:
         // Qt warns that it cannot make the runtime folder, and there is no editor to start.
         environment.insert("XDG_RUNTIME_DIR", dir.filePath("missing/runtime"));
         environment.insert("PATH", dir.filePath("no-programs"));
+        environment.insert("QT_LOGGING_RULES", "tarvendale.presses.debug=true");
         QProcess hub;
         hub.setProcessEnvironment(environment);
         hub.setWorkingDirectory(dir.path());
@@ -1040,20 +1041,37 @@ private slots:
         QVERIFY2(lent().empty(), lent().c_str());
 
         // Each creation writes the project file, then says on standard error that the editor
-        // did not start.
-        const auto create = [&](const QString& name) {
-            const fs::path file = root / (name.toStdString() + ".tarv");
-            return display.click_and_see(window, new_project_button) &&
-                   display.click(window, project_name_field, {"type", name}) &&
-                   display.click_and_see(window, create_button) &&
-                   QTest::qWaitFor([&] { return !running() || fs::exists(file); }, 60000) &&
-                   fs::exists(file);
+        // did not start. Where a step fails, the failure names it, with what the hub wrote by
+        // then, its judgement of each press among it.
+        QString failed_step;
+        const auto step = [&](const char* name, bool done) {
+            if (!done && failed_step.isEmpty())
+                failed_step = QString::fromLatin1(name);
+            return done;
         };
-        QVERIFY2(create("Cena"), running() ? "Cena was not created" : ended().constData());
+        const auto create = [&](const QString& name) {
+            failed_step.clear();
+            const fs::path file = root / (name.toStdString() + ".tarv");
+            return step("open the dialog", display.click_and_see(window, new_project_button)) &&
+                   step("type the name",
+                        display.click(window, project_name_field, {"type", name})) &&
+                   step("press Criar", display.click_and_see(window, create_button)) &&
+                   step("see the file",
+                        QTest::qWaitFor([&] { return !running() || fs::exists(file); }, 60000) &&
+                            fs::exists(file));
+        };
+        const auto not_created = [&](const char* name) {
+            return running() ? (QString::fromLatin1(name) + " was not created, at \"" +
+                                failed_step + "\"; the hub wrote:\n")
+                                       .toUtf8() +
+                                   hub.readAllStandardError()
+                             : ended();
+        };
+        QVERIFY2(create("Cena"), not_created("Cena").constData());
         QVERIFY(display.click_and_see(window, about_entry) &&
                 display.click_and_see(window, projects_entry));
         // The dialog has closed and opens empty again: the window still answers.
-        QVERIFY2(create("Dois"), running() ? "Dois was not created" : ended().constData());
+        QVERIFY2(create("Dois"), not_created("Dois").constData());
         QVERIFY2(running(), ended().constData());
         hub.kill();
         hub.waitForFinished();
