@@ -207,10 +207,15 @@ public:
                                    QString::number(at.y()), "click", "1"} +
                        then);
     }
-    // The same for a click that changes the window, as a user makes it: once the window shows
-    // what it showed before settled, and then until it shows another picture, the same in two
-    // grabs running. A press made before the window showed the last change acts on nothing.
+    // The same for a click that changes the window, as a user makes it: with the pointer
+    // already there and the window's picture settled, then until it shows another picture, the
+    // same in two grabs running. A press made before the window showed the last change acts on
+    // nothing; the pointer comes first, so that what the press changes is not taken for the
+    // hover it starts, which settles while the press's own change may still be drawn.
     [[nodiscard]] bool click_and_see(const QString& window, QPoint at) const {
+        if (!xdotool({"mousemove", "--window", window, QString::number(at.x()),
+                      QString::number(at.y())}))
+            return false;
         const QByteArray before = settled_picture(window, {});
         return !before.isEmpty() && click(window, at) && !settled_picture(window, before).isEmpty();
     }
