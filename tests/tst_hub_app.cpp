@@ -207,17 +207,37 @@ public:
                                    QString::number(at.y()), "click", "1"} +
                        then);
     }
-    // The same for a click that changes the window, as a user makes it: with the pointer
-    // already there and the window's picture settled, then until it shows another picture, the
-    // same in two grabs running. A press made before the window showed the last change acts on
-    // nothing; the pointer comes first, so that what the press changes is not taken for the
-    // hover it starts, which settles while the press's own change may still be drawn.
+    // The same for a click whose effect reaches beyond the control clicked (a dialog opening or
+    // closing, another page), as a user makes it: with the pointer resting there and the window
+    // settled, then until the window shows a change away from the control and settles again. A
+    // press made before the window showed the last change acts on nothing, and what the press
+    // does to the control itself (its hover, its pressed look) can be on screen well before the
+    // change it makes elsewhere: a first dialog took more than half a second to be drawn.
     [[nodiscard]] bool click_and_see(const QString& window, QPoint at) const {
         if (!xdotool({"mousemove", "--window", window, QString::number(at.x()),
-                      QString::number(at.y())}))
+                      QString::number(at.y())}) ||
+            settled_picture(window, {}).isEmpty())
             return false;
-        const QByteArray before = settled_picture(window, {});
-        return !before.isEmpty() && click(window, at) && !settled_picture(window, before).isEmpty();
+        const QImage before = grab(window);
+        const QRect control(at - QPoint(150, 40), QSize(300, 80));
+        const auto changed_elsewhere = [&](const QImage& now) {
+            if (now.size() != before.size())
+                return true;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (!control.contains(x, y) && now.pixel(x, y) != before.pixel(x, y))
+                        return true;
+            return false;
+        };
+        if (before.isNull() || !click(window, at) ||
+            !QTest::qWaitFor(
+                [&] {
+                    const QImage now = grab(window);
+                    return !now.isNull() && changed_elsewhere(now);
+                },
+                60000))
+            return false;
+        return !settled_picture(window, {}).isEmpty();
     }
     // The window's picture once it has drawn something other than one colour, other than `not_`,
     // and the same in two grabs running; empty when none came.
