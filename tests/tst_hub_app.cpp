@@ -239,6 +239,43 @@ public:
             return false;
         return !settled_picture(window, {}).isEmpty();
     }
+    // A click on a text field and keys typed into it, as a user makes them: a press made before
+    // the window showed the last change acts on nothing, and the window may show that change
+    // before the hub has learnt that it did (its event loop still busy with what the change
+    // started), so a user who sees no caret come up clicks again. The field's own place tells:
+    // it shows a caret and the keys once the press has acted, and stays as it was otherwise.
+    [[nodiscard]] bool type_into(const QString& window, QPoint field, const QString& keys) const {
+        const QRect place(field - QPoint(150, 20), QSize(300, 40));
+        if (!xdotool({"mousemove", "--window", window, QString::number(field.x()),
+                      QString::number(field.y())}))
+            return false;
+        const QImage before = grab(window);
+        if (before.isNull())
+            return false;
+        const auto changed_there = [&](const QImage& now) {
+            if (now.size() != before.size())
+                return true;
+            for (int y = std::max(0, place.top()); y <= std::min(now.height() - 1, place.bottom());
+                 ++y)
+                for (int x = std::max(0, place.left());
+                     x <= std::min(now.width() - 1, place.right()); ++x)
+                    if (now.pixel(x, y) != before.pixel(x, y))
+                        return true;
+            return false;
+        };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!click(window, field, {"type", keys}))
+                return false;
+            if (QTest::qWaitFor(
+                    [&] {
+                        const QImage now = grab(window);
+                        return !now.isNull() && changed_there(now);
+                    },
+                    10000))
+                return true;
+        }
+        return false;
+    }
     // The window's picture once it has drawn something other than one colour, other than `not_`,
     // and the same in two grabs running; empty when none came.
     [[nodiscard]] QByteArray settled_picture(const QString& window, const QByteArray& not_) const {
@@ -1078,8 +1115,7 @@ private slots:
             failed_step.clear();
             const fs::path file = root / (name.toStdString() + ".tarv");
             return step("open the dialog", display.click_and_see(window, new_project_button)) &&
-                   step("type the name",
-                        display.click(window, project_name_field, {"type", name})) &&
+                   step("type the name", display.type_into(window, project_name_field, name)) &&
                    step("press Criar", display.click_and_see(window, create_button)) &&
                    step("see the file",
                         QTest::qWaitFor([&] { return !running() || fs::exists(file); }, 60000) &&
