@@ -281,7 +281,8 @@ public:
     [[nodiscard]] QByteArray settled_picture(const QString& window, const QByteArray& not_) const {
         QByteArray last;
         QByteArray settled;
-        QTest::qWaitFor(
+        // Empty unless it settled: the wait's own answer says no more.
+        static_cast<void>(QTest::qWaitFor(
             [&] {
                 const QByteArray now = picture(window);
                 const bool drawn =
@@ -291,7 +292,7 @@ public:
                 last = now;
                 return !settled.isEmpty();
             },
-            60000);
+            60000));
         return settled;
     }
     // The window's picture on the screen; empty when it could not be read.
