@@ -31,6 +31,38 @@ struct FrameWatch::Frames {
     // Until the window's first frame nothing was on screen to act on: that frame shows the scene
     // as it is, however it came to be.
     std::atomic<bool> any_presented{false};
+
+    // The X server's clock is asked by the thread that presents the frame, the moment it has:
+    // the GUI thread may be held for long after a frame (by what the change started), and a
+    // question sent only then would date the frame that late, and refuse the presses made
+    // meanwhile. The answer then reaches the GUI thread ahead of every press made after it.
+    xcb_connection_t* connection = nullptr; // set before any signal is connected
+    std::uint32_t atom = 0;
+    std::atomic<std::uint32_t> clock_window{0};
+    // The frame (as the count of marks it shows) the last question dates, and the sequence
+    // number of that question's request: only an event the server sent after handling it
+    // answers it.
+    std::atomic<std::uint64_t> asked_for{0};
+    std::atomic<std::uint32_t> question{0};
+
+    // Asks the X server's time for a frame showing every mark made, once a frame; from any
+    // thread, libxcb being safe to share.
+    void ask_time_of(std::uint64_t shown_marks) {
+#if HUB_HAS_X11_CLOCK
+        const std::uint32_t window = clock_window.load();
+        if (!connection || !window || shown_marks != marked.load() ||
+            asked_for.load() == shown_marks)
+            return;
+        // Appending nothing leaves the property as it was, and still reports the change.
+        question = xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, atom,
+                                       XCB_ATOM_STRING, 8, 0, nullptr)
+                       .sequence;
+        asked_for = shown_marks;
+        xcb_flush(connection);
+#else
+        Q_UNUSED(shown_marks);
+#endif
+    }
 };
 
 namespace {
@@ -56,7 +88,7 @@ FrameWatch::FrameWatch(QObject* parent) : QObject(parent), frames_(std::make_sha
     answer_wait_.setInterval(answer_timeout_ms);
     connect(&answer_wait_, &QTimer::timeout, this, [this] {
         qCDebug(lc_presses) << "no answer from the X server: the order of delivery tells";
-        answered(std::nullopt);
+        answered(frames_->asked_for.load(), std::nullopt);
     });
 #if HUB_HAS_X11_CLOCK
     if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -79,10 +111,14 @@ FrameWatch::FrameWatch(QObject* parent) : QObject(parent), frames_(std::make_sha
         input_extension_ = reply->present ? reply->major_opcode : 0;
         std::free(reply);
     }
-    if (clock_atom_ == XCB_ATOM_NONE)
+    if (clock_atom_ == XCB_ATOM_NONE) {
         connection_ = nullptr;
-    else
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        return;
+    }
+    frames_->connection = connection_;
+    frames_->atom = clock_atom_;
+    make_clock_window();
+    QCoreApplication::instance()->installNativeEventFilter(this);
 #endif
 }
 
@@ -128,8 +164,10 @@ void FrameWatch::set_window(QQuickWindow* window) {
             frames->synchronised = frames->marked.load();
         });
         swapped_ = connect(window, &QQuickWindow::frameSwapped, [frames = frames_] {
-            frames->presented = frames->synchronised.load();
+            const std::uint64_t shown_marks = frames->synchronised.load();
+            frames->presented = shown_marks;
             frames->any_presented = true;
+            frames->ask_time_of(shown_marks);
         });
         // At once when the frame was drawn on this thread, else as soon as the thread gets to it.
         presented_ =
@@ -151,12 +189,27 @@ void FrameWatch::mark() {
 }
 
 void FrameWatch::frame_presented() {
-    if (shown_ || asked_for_ || frames_->presented != frames_->marked)
+    if (shown_ || frames_->presented != frames_->marked)
         return;
-    if (connection_)
-        ask_server_time();
-    else
+    if (!connection_) {
         show(std::nullopt);
+        return;
+    }
+    ask_server_time();
+}
+
+void FrameWatch::make_clock_window() {
+#if HUB_HAS_X11_CLOCK
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    // Its own end is heard of too: another client may destroy any window.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    clock_window_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, clock_window_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_flush(connection_);
+    frames_->clock_window = clock_window_;
+#endif
 }
 
 void FrameWatch::ask_server_time() {
@@ -165,41 +218,22 @@ void FrameWatch::ask_server_time() {
         show(std::nullopt);
         return;
     }
-    if (!clock_window_) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        // Its own end is heard of too: another client may destroy any window.
-        const std::uint32_t events =
-            XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        clock_window_ = xcb_generate_id(connection_);
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, clock_window_, screen->root, 0, 0, 1,
-                          1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                          XCB_CW_EVENT_MASK, &events);
-    }
-    asked_for_ = frames_->presented.load();
-    // Appending nothing leaves the property as it was, and still reports the change.
-    question_ = static_cast<std::uint16_t>(xcb_change_property(connection_, XCB_PROP_MODE_APPEND,
-                                                               clock_window_, clock_atom_,
-                                                               XCB_ATOM_STRING, 8, 0, nullptr)
-                                               .sequence);
-    xcb_flush(connection_);
-    answer_wait_.start();
-    asked_at_.start();
+    if (!clock_window_)
+        make_clock_window();
+    // Already asked where the frame was presented, unless that thread could not.
+    frames_->ask_time_of(frames_->presented.load());
+    if (!answer_wait_.isActive())
+        answer_wait_.start();
 #endif
 }
 
-void FrameWatch::answered(std::optional<std::uint32_t> server_time) {
-    if (!asked_for_)
+void FrameWatch::answered(std::uint64_t asked_for, std::optional<std::uint32_t> server_time) {
+    // Marked again meanwhile: the answer dates a frame that no longer shows the scene, and the
+    // frame that shows it asks anew.
+    if (shown_ || asked_for != frames_->marked || frames_->presented != frames_->marked)
         return;
-    const std::uint64_t asked_for = *std::exchange(asked_for_, std::nullopt);
     answer_wait_.stop();
-    qCDebug(lc_presses) << "answered in" << asked_at_.nsecsElapsed() / 1000 << "us";
-    if (asked_for == frames_->marked) {
-        show(server_time);
-        return;
-    }
-    // Marked again meanwhile: the answer dates a frame that no longer shows the scene.
-    if (frames_->presented == frames_->marked)
-        ask_server_time();
+    show(server_time);
 }
 
 void FrameWatch::show(std::optional<std::uint32_t> server_time) {
@@ -309,8 +343,9 @@ bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintpt
         // Another client may change the property too, before the question as well as after it:
         // an event sent once the server had handled the question, whoever caused it, is stamped
         // no earlier than the question was.
-        if (asked_for_ && static_cast<std::int16_t>(notify->sequence - question_) >= 0)
-            answered(notify->time);
+        if (static_cast<std::int16_t>(notify->sequence -
+                                      static_cast<std::uint16_t>(frames_->question.load())) >= 0)
+            answered(frames_->asked_for.load(), notify->time);
         return true;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -320,11 +355,10 @@ bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintpt
         // Destroyed by another client: a question out is never answered, so ask again through
         // a new window.
         clock_window_ = 0;
-        if (asked_for_) {
-            asked_for_.reset();
-            answer_wait_.stop();
-            frame_presented();
-        }
+        frames_->clock_window = 0;
+        frames_->asked_for = 0;
+        answer_wait_.stop();
+        frame_presented();
         return true;
     }
     default:

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -79,7 +78,8 @@ private:
 
     void frame_presented();
     void ask_server_time();
-    void answered(std::optional<std::uint32_t> server_time);
+    void make_clock_window();
+    void answered(std::uint64_t asked_for, std::optional<std::uint32_t> server_time);
     void show(std::optional<std::uint32_t> server_time);
     [[nodiscard]] bool made_after_shown(quint64 timestamp);
     [[nodiscard]] bool stamped_by_server(std::uint32_t time);
@@ -106,12 +106,7 @@ private:
     std::uint32_t clock_atom_ = 0;
     std::uint32_t clock_window_ = 0;
     std::uint8_t input_extension_ = 0; // the XInput extension's opcode, 0 without it
-    // The frame a question to the server is out for, and the request that asks it: only an
-    // event the server sent after handling that request answers it.
-    std::optional<std::uint64_t> asked_for_;
-    std::uint16_t question_ = 0;
     QTimer answer_wait_;
-    QElapsedTimer asked_at_;
     // The times of the latest presses the server stamped, oldest first, to tell them from
     // presses stamped in another clock.
     std::deque<std::uint32_t> server_presses_;
