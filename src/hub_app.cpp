@@ -144,7 +144,7 @@ void register_fonts(const std::filesystem::path& folder) {
 }
 
 void apply_to_ui(HubWindow& window, const HubData& data) {
-    window.set_project_model(build_project_model(data));
+    window.set_project_model(data.projects.rows());
     window.set_version_model(build_version_model(data));
     window.set_current_version(std::string(CURRENT_VERSION));
     window.set_projects_folder(data.projects_folder);
@@ -187,7 +187,7 @@ void on_search_changed(const HandlerContext& c, const std::string& text) {
     {
         const std::lock_guard lock(c.state->mutex);
         c.state->data.search_text = text;
-        rows = build_project_model(c.state->data);
+        rows = c.state->data.projects.rows();
     }
     if (const auto hub = c.window.upgrade())
         hub->set_project_model(std::move(rows));

@@ -624,10 +624,6 @@ ProjectScan::ProjectScan(std::vector<ProjectEntry> entries) : entries_(std::move
     rows_ = std::move(rows);
 }
 
-ProjectRows build_project_model(const HubData& data) {
-    return data.projects.rows();
-}
-
 std::vector<VersionRow> build_version_model(const HubData& data) {
     std::vector<VersionRow> rows;
     rows.reserve(version_history().size());

@@ -208,8 +208,6 @@ struct VersionRow {
 
 [[nodiscard]] ProjectRow to_project_row(const ProjectEntry& entry);
 [[nodiscard]] VersionRow to_version_row(const VersionInfo& info, const HubData& data);
-// The rows of projects, one per entry in the same order: the ones the last scan built.
-[[nodiscard]] ProjectRows build_project_model(const HubData& data);
 [[nodiscard]] std::vector<VersionRow> build_version_model(const HubData& data);
 
 // "15%": the progress times 100 in single precision, rounded half to even.

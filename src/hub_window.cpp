@@ -77,8 +77,8 @@ struct PropertyEntry {
 
 constexpr PropertyEntry properties[] = {
     {Property::current_page, "currentPage", QMetaType::fromType<int>()},
-    {Property::project_model, "projectModel", QMetaType::fromType<RowModelBase*>()},
-    {Property::version_model, "versionModel", QMetaType::fromType<RowModelBase*>()},
+    {Property::project_model, "projectModel", QMetaType::fromType<ProjectListModel*>()},
+    {Property::version_model, "versionModel", QMetaType::fromType<VersionListModel*>()},
     {Property::current_version, "currentVersion", QMetaType::fromType<QString>()},
     {Property::projects_folder, "projectsFolder", QMetaType::fromType<QString>()},
     {Property::new_project_dialog_open, "newProjectDialogOpen", QMetaType::fromType<bool>()},
@@ -302,8 +302,8 @@ HubWindowResult HubWindow::build(const QUrl& root_url) {
         delete root;
         return {nullptr, std::move(broken)};
     }
-    write(root, Property::project_model, QVariant::fromValue<QObject*>(hub->project_model_));
-    write(root, Property::version_model, QVariant::fromValue<QObject*>(hub->version_model_));
+    write(root, Property::project_model, QVariant::fromValue(hub->project_model_));
+    write(root, Property::version_model, QVariant::fromValue(hub->version_model_));
     component.completeCreate();
     if (component.isError()) {
         delete root;

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqml.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -23,8 +24,17 @@
 #include <utility>
 #include <vector>
 
+// Qt 6.4 describes QAbstractListModel to QML tools but not its base: without it the QML linter
+// cannot tell that the models are QObjects.
+struct ForeignItemModel {
+    Q_GADGET
+    QML_FOREIGN(QAbstractItemModel)
+    QML_ANONYMOUS
+};
+
 class RowModelBase : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -203,12 +213,23 @@ private:
     bool reshaped_ = false;
 };
 
+// moc and the QML type registrar cannot name a template base class: to them each model below
+// derives from RowModelBase, which is where the template's meta-object comes from, as a template
+// adds none of its own.
+#ifdef Q_MOC_RUN
+#define HUB_ROW_LIST_MODEL(Row) RowModelBase
+#else
+#define HUB_ROW_LIST_MODEL(Row) RowListModel<Row>
+#endif
+
 // The project rows, and the width of the widest text a card never cuts (its modified and size
 // texts) over all rows, so that the list knows how wide its cards can need to be without
 // creating a card for every row. The texts are measured in the font the cards draw them in,
 // which the view hands over; until then nothing is measured.
-class ProjectListModel final : public RowListModel<ProjectRow> {
+class ProjectListModel final : public HUB_ROW_LIST_MODEL(ProjectRow) {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the window makes its own")
     Q_PROPERTY(int widestCaptionWidth READ widest_caption_width NOTIFY widestCaptionWidthChanged)
     Q_PROPERTY(QFont captionFont READ caption_font WRITE set_caption_font NOTIFY captionFontChanged)
 
@@ -241,11 +262,21 @@ private:
     int widest_ = 0;
 };
 
-using VersionListModel = RowListModel<VersionRow>;
+// The version rows, for the version cards and the about page's history.
+class VersionListModel final : public HUB_ROW_LIST_MODEL(VersionRow) {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the window makes its own")
+
+public:
+    using RowListModel::RowListModel;
+};
 
 // Role names: path, modifiedText, displayName, sizeText.
 [[nodiscard]] ProjectListModel* new_project_list_model(QObject* parent);
 // Role names: version, title, change1 … change4, extraChanges, installState, progress,
-// progressText, downloadSizeText, isCurrent, installed. An installation's steps, which only fill
-// the progress box further, reshape nothing.
+// progressText, downloadSizeText, isCurrent, installed, and action: what the card shows in its
+// action's place, "uninstall" ("Desinstalar") for an installed version, else "install"
+// ("Instalar") while its state is "idle", else "progress" (the progress box). An installation's
+// steps, which only fill the progress box further, reshape nothing.
 [[nodiscard]] VersionListModel* new_version_list_model(QObject* parent);

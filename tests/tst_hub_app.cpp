@@ -1,5 +1,6 @@
 #include "fixture_files.h"
 #include "hub_windows.h"
+#include "test_font.h"
 
 #include <QFontDatabase>
 #include <QProcess>
@@ -936,6 +937,9 @@ private slots:
         }
     }
 
+    // The five faces' files are read and nothing else, each registered under the family, style
+    // and weight its own data carry. Every font here carries a family of its own, made up for the
+    // test, so the font collection tells which files were read.
     void registers_the_fonts_it_can_read() {
         const QStringList before = QFontDatabase::families();
         register_fonts("no-such-folder");
@@ -945,13 +949,42 @@ private slots:
         register_fonts(folder);
         QCOMPARE(QFontDatabase::families(), before);
 
-        const fs::path shipped = fs::path(HUB_SOURCE_DIR) / "fonts";
-        if (!fs::exists(shipped / "Poppins-Bold.ttf"))
-            QSKIP("the Poppins fonts are not installed (./run fetches them)");
-        fs::copy_file(shipped / "Poppins-Bold.ttf", folder / "Poppins-Bold.ttf");
+        struct Face {
+            const char* file;
+            const char* style;
+            int weight;
+            bool read;
+        };
+        const Face faces[] = {
+            {"Poppins-Regular.ttf", "Regular", 400, true},
+            {"Poppins-Medium.ttf", "Medium", 500, true},
+            {"Poppins-SemiBold.ttf", "SemiBold", 600, true},
+            {"Poppins-Bold.ttf", "Bold", 700, true},
+            {"Poppins-ExtraBold.ttf", "ExtraBold", 800, true},
+            {"Poppins-Light.ttf", "Light", 300, false},
+            {"poppins-bold.ttf", "Bold", 700, false},
+            {"Poppins-Bold.otf", "Bold", 700, false},
+            {"Poppins-Bold.ttf.part", "Bold", 700, false},
+        };
+        const auto family = [](std::size_t i) { return "Hub Test Face " + std::to_string(i); };
+        QStringList expected;
+        for (std::size_t i = 0; i < std::size(faces); ++i) {
+            write_file(folder / faces[i].file,
+                       test_font(family(i), faces[i].style, faces[i].weight));
+            if (faces[i].read)
+                expected << QString::fromStdString(family(i));
+        }
         register_fonts(folder);
-        QVERIFY(QFontDatabase::families().contains("Poppins"));
-        QCOMPARE(QFontDatabase::styles("Poppins"), QStringList{"Bold"});
+        QStringList added = QFontDatabase::families();
+        added.removeIf([&](const QString& name) { return before.contains(name); });
+        QCOMPARE(added, expected);
+        for (std::size_t i = 0; i < std::size(faces); ++i) {
+            if (!faces[i].read)
+                continue;
+            const QString name = QString::fromStdString(family(i));
+            QCOMPARE(QFontDatabase::styles(name), QStringList{faces[i].style});
+            QCOMPARE(QFontDatabase::weight(name, faces[i].style), faces[i].weight);
+        }
     }
 
     void a_window_that_cannot_be_created_ends_with_an_error_data() {

@@ -836,15 +836,15 @@ private slots:
         for (const ProjectEntry& entry : data.projects.entries())
             expected.push_back(to_project_row(entry));
         QCOMPARE(expected.size(), std::size_t(2));
-        const ProjectRows pushed = build_project_model(data);
+        const ProjectRows pushed = data.projects.rows();
         QCOMPARE(pushed.get(), expected);
-        QVERIFY(build_project_model(data).same_as(pushed));
+        QVERIFY(data.projects.rows().same_as(pushed));
 
         make_entry(root, {"c.tarv", Kind::File, t_2020_01_31_1000});
         scan_projects(data);
-        QVERIFY(!build_project_model(data).same_as(pushed));
-        QCOMPARE(build_project_model(data).get().size(), std::size_t(3));
-        QCOMPARE(build_project_model(data).get().back().display_name, std::string("c"));
+        QVERIFY(!data.projects.rows().same_as(pushed));
+        QCOMPARE(data.projects.rows().get().size(), std::size_t(3));
+        QCOMPARE(data.projects.rows().get().back().display_name, std::string("c"));
     }
 
     void holds_the_version_history_data() {

@@ -112,8 +112,8 @@ struct Declared {
 };
 constexpr Declared declared_properties[] = {
     {"currentPage", "int", "0"},
-    {"projectModel", "var", "null"},
-    {"versionModel", "var", "null"},
+    {"projectModel", "ProjectListModel", "null"},
+    {"versionModel", "VersionListModel", "null"},
     {"currentVersion", "string", "\"\""},
     {"projectsFolder", "string", "\".\""},
     {"newProjectDialogOpen", "bool", "false"},
@@ -142,7 +142,7 @@ QString signal_declaration(const Callback& callback, bool mistyped = false) {
 // The smallest root that keeps the window's contract, with the declaration of one name replaced
 // (by nothing, to leave it out).
 QByteArray contract_root(const QString& replaced = {}, const QString& replacement = {}) {
-    QStringList lines{"import QtQuick", "Window {"};
+    QStringList lines{"import QtQuick", "import Hub", "Window {"};
     for (const Declared& property : declared_properties) {
         lines << (property.name == replaced
                       ? replacement
@@ -370,6 +370,9 @@ private slots:
         }
         QTest::addRow("projectModel of another object type") << "projectModel"
                                                              << "property Item projectModel";
+        QTest::addRow("versionModel as the project model")
+            << "versionModel"
+            << "property ProjectListModel versionModel";
         for (const Callback& callback : callbacks) {
             const QString name = QString::fromLatin1(callback.name);
             QTest::addRow("%s missing", callback.name) << name << QString();
@@ -397,6 +400,8 @@ private slots:
                                        << "property var installFolder";
         QTest::newRow("a model as an object") << "projectModel"
                                               << "property QtObject projectModel";
+        QTest::newRow("a model as var") << "versionModel"
+                                        << "property var versionModel";
         QTest::newRow("a signal with typed arguments") << "navigate"
                                                        << "signal navigate(page: int)";
     }
@@ -461,10 +466,10 @@ private slots:
             return list;
         };
         QList<QByteArray> project{"path", "modifiedText", "displayName", "sizeText"};
-        QList<QByteArray> version{"version",  "title",        "change1",          "change2",
-                                  "change3",  "change4",      "extraChanges",     "installState",
-                                  "progress", "progressText", "downloadSizeText", "isCurrent",
-                                  "installed"};
+        QList<QByteArray> version{"version",   "title",        "change1",          "change2",
+                                  "change3",   "change4",      "extraChanges",     "installState",
+                                  "progress",  "progressText", "downloadSizeText", "isCurrent",
+                                  "installed", "action"};
         std::sort(project.begin(), project.end());
         std::sort(version.begin(), version.end());
         QCOMPARE(names(model_of(*window, "projectModel")), project);

@@ -240,6 +240,54 @@ private slots:
         QCOMPARE(shaped.size(), reshaped ? 1 : 0);
     }
 
+    // What a version card shows in its action's place: "Desinstalar" for an installed version
+    // whatever its state says, "Instalar" for the exact state "idle" alone, else the progress
+    // box. A push that changes it tells the card so.
+    void the_action_names_what_the_card_shows_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("installed") << true << "idle"
+                                   << "uninstall";
+        QTest::newRow("installed while downloading") << true << "downloading"
+                                                     << "uninstall";
+        QTest::newRow("idle") << false << "idle"
+                              << "install";
+        QTest::newRow("downloading") << false << "downloading"
+                                     << "progress";
+        QTest::newRow("installing") << false << "installing"
+                                    << "progress";
+        QTest::newRow("capital Idle") << false << "Idle"
+                                      << "progress";
+        QTest::newRow("idle with a trailing blank") << false << "idle "
+                                                    << "progress";
+        QTest::newRow("empty state") << false << ""
+                                     << "progress";
+    }
+    void the_action_names_what_the_card_shows() {
+        QFETCH(bool, installed);
+        QFETCH(QString, state);
+        QFETCH(QString, action);
+        const std::unique_ptr<VersionListModel> model(new_version_list_model(nullptr));
+        QAbstractItemModelTester tester(model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int role = model->roleNames().key("action", -1);
+        QVERIFY(role >= 0);
+        VersionRow row;
+        row.version = "12.4";
+        model->set_rows(std::vector{row});
+        QCOMPARE(model->data(model->index(0), role).toString(), QStringLiteral("install"));
+
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+        row.installed = installed;
+        row.install_state = state.toStdString();
+        model->set_rows(std::vector{row});
+        QCOMPARE(model->data(model->index(0), role).toString(), action);
+        const bool told =
+            !changed.isEmpty() && changed.first().at(2).value<QList<int>>().contains(role);
+        QCOMPARE(told, action != QStringLiteral("install"));
+    }
+
     // Handed the rows it holds, a model knows them without looking at one, however many; handed
     // other rows, even equal ones, it compares them. Either way the views hear only of changes.
     void the_same_rows_again_are_not_compared_data() {

@@ -1,5 +1,6 @@
 // Runs the tst_*.qml files of one folder against the hub's QML module, with the hub's fonts.
 #include "hub_app.h"
+#include "list_models.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -9,9 +10,11 @@
 #include <QScreen>
 #include <QThread>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQuickTest>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 // Keeps every frame that a window puts on the screen while `recording` is true. Each frame is
@@ -89,6 +92,48 @@ private:
     std::vector<QImage> frames_;
 };
 
+// The window's own list models, for the tests that build the whole window: its properties take
+// nothing else. Each row is a map from the model's role names to their values.
+class TestModels : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE [[nodiscard]] ProjectListModel* projectModel(const QVariantList& rows) {
+        std::vector<ProjectRow> made;
+        for (const QVariant& row : rows) {
+            const QVariantMap r = row.toMap();
+            made.push_back({text(r, "path"), text(r, "modifiedText"), text(r, "displayName"),
+                            text(r, "sizeText")});
+        }
+        ProjectListModel* const model = new_project_list_model(this);
+        model->set_rows(std::move(made));
+        return model;
+    }
+
+    Q_INVOKABLE [[nodiscard]] VersionListModel* versionModel(const QVariantList& rows) {
+        std::vector<VersionRow> made;
+        for (const QVariant& row : rows) {
+            const QVariantMap r = row.toMap();
+            made.push_back({text(r, "version"), text(r, "title"), text(r, "change1"),
+                            text(r, "change2"), text(r, "change3"), text(r, "change4"),
+                            r.value("extraChanges").toInt(), text(r, "installState"),
+                            r.value("progress").toFloat(), text(r, "progressText"),
+                            text(r, "downloadSizeText"), r.value("isCurrent").toBool(),
+                            r.value("installed").toBool()});
+        }
+        VersionListModel* const model = new_version_list_model(this);
+        model->set_rows(std::move(made));
+        return model;
+    }
+
+private:
+    [[nodiscard]] static std::string text(const QVariantMap& row, const char* role) {
+        return row.value(QLatin1String(role)).toString().toStdString();
+    }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 
@@ -97,6 +142,9 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/"));
         qmlRegisterType<FrameRecorder>("HubTest", 1, 0, "FrameRecorder");
+        qmlRegisterSingletonType<TestModels>(
+            "HubTest", 1, 0, "TestModels",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new TestModels; });
     }
 };
 

@@ -2,8 +2,9 @@ import QtQuick
 import Hub
 
 // One editor version on the installations page: its title line, title, changes and the one
-// action its install state allows. Each optional part is built when its condition turns true and
-// kept, with its own state, for as long as the condition holds.
+// action its row names ("uninstall", "install" or "progress", decided by the version model).
+// Each optional part is built when its condition turns true and kept, with its own state, for as
+// long as the condition holds.
 Rectangle {
     id: root
 
@@ -19,7 +20,7 @@ Rectangle {
     property string progressText: ""
     property string downloadSizeText: ""
     property bool isCurrent: false
-    property bool installed: false
+    property string action: ""
 
     signal installVersion(string version)
     signal uninstallVersion(string version)
@@ -175,19 +176,19 @@ Rectangle {
         }
 
         ActionPlace {
-            active: root.installed
+            active: root.action === "uninstall"
             sourceComponent: UninstallButton {
                 onClicked: root.uninstallVersion(root.version)
             }
         }
         ActionPlace {
-            active: !root.installed && root.installState === "idle"
+            active: root.action === "install"
             sourceComponent: InstallButton {
                 onClicked: root.installVersion(root.version)
             }
         }
         ActionPlace {
-            active: !root.installed && root.installState !== "idle"
+            active: root.action === "progress"
             sourceComponent: InstallProgress {
                 installState: root.installState
                 downloadSizeText: root.downloadSizeText

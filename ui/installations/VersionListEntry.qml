@@ -18,5 +18,5 @@ VersionCard {
     required progressText
     required downloadSizeText
     required isCurrent
-    required installed
+    required action
 }

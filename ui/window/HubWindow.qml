@@ -10,8 +10,8 @@ Window {
 
     // Written only by the logic.
     property int currentPage: 0
-    property var projectModel: null
-    property var versionModel: null
+    property ProjectListModel projectModel: null
+    property VersionListModel versionModel: null
     property string currentVersion: ""
     property string projectsFolder: "."
     property bool newProjectDialogOpen: false
@@ -61,7 +61,6 @@ Window {
 
     Connections {
         target: root.projectModel
-        ignoreUnknownSignals: true
 
         function onRowsReshaped() {
             frameWatch.mark()
@@ -70,7 +69,6 @@ Window {
 
     Connections {
         target: root.versionModel
-        ignoreUnknownSignals: true
 
         function onRowsReshaped() {
             frameWatch.mark()

@@ -42,7 +42,8 @@ TestCase {
             version: version, title: title, change1: changes[0] || "", change2: changes[1] || "",
             change3: changes[2] || "", change4: changes[3] || "", extraChanges: extra || 0,
             installState: "idle", progress: 0.0, progressText: "", downloadSizeText: "",
-            isCurrent: version === "12.5", installed: version === "12.5"
+            isCurrent: version === "12.5", installed: version === "12.5",
+            action: version === "12.5" ? "uninstall" : "install"
         }
     }
 
@@ -291,6 +292,7 @@ TestCase {
         const page = makePage(823, 720, 3)
         const before = entries(page)
         versions.setProperty(1, "installState", "downloading")
+        versions.setProperty(1, "action", "progress")
         versions.setProperty(1, "progress", 0.25)
         versions.setProperty(2, "title", "Ícones novos")
         const after = entries(page)

@@ -52,7 +52,7 @@ TestCase {
             progressText: "",
             downloadSizeText: "",
             isCurrent: false,
-            installed: false
+            action: "install"
         };
         for (const key in fields)
             row[key] = fields[key];
@@ -88,21 +88,17 @@ TestCase {
     function test_conditions_data() {
         return [
             { tag: "idle", fields: {}, present: ["ChangeLine1", "ChangeLine2", "InstallButton"] },
-            { tag: "downloading", fields: { installState: "downloading", progressText: "0%" },
+            { tag: "downloading", fields: { action: "progress", installState: "downloading", progressText: "0%" },
               present: ["ChangeLine1", "ChangeLine2", "InstallProgress", "ProgressPercentLabel"] },
-            { tag: "installing", fields: { installState: "installing", progress: 1 },
+            { tag: "installing", fields: { action: "progress", installState: "installing", progress: 1 },
               present: ["ChangeLine1", "ChangeLine2", "InstallProgress"] },
-            { tag: "capital Idle", fields: { installState: "Idle" },
+            { tag: "capital Downloading", fields: { action: "progress", installState: "Downloading" },
               present: ["ChangeLine1", "ChangeLine2", "InstallProgress"] },
-            { tag: "idle with a trailing blank", fields: { installState: "idle " },
+            { tag: "empty state", fields: { action: "progress", installState: "" },
               present: ["ChangeLine1", "ChangeLine2", "InstallProgress"] },
-            { tag: "empty state", fields: { installState: "" },
-              present: ["ChangeLine1", "ChangeLine2", "InstallProgress"] },
-            { tag: "capital Downloading", fields: { installState: "Downloading" },
-              present: ["ChangeLine1", "ChangeLine2", "InstallProgress"] },
-            { tag: "installed while downloading", fields: { installed: true, installState: "downloading" },
+            { tag: "installed while downloading", fields: { action: "uninstall", installState: "downloading" },
               present: ["ChangeLine1", "ChangeLine2", "UninstallButton"] },
-            { tag: "current and installed", fields: { isCurrent: true, installed: true },
+            { tag: "current and installed", fields: { isCurrent: true, action: "uninstall" },
               present: ["CurrentVersionBadge", "ChangeLine1", "ChangeLine2", "UninstallButton"] },
             { tag: "current, not installed", fields: { isCurrent: true },
               present: ["CurrentVersionBadge", "ChangeLine1", "ChangeLine2", "InstallButton"] },
@@ -140,22 +136,22 @@ TestCase {
             { tag: "extra 12", fields: { extraChanges: 12 }, name: "MoreChangesLabel", text: "+12 mais" },
             { tag: "extra max", fields: { extraChanges: 2147483647 }, name: "MoreChangesLabel",
               text: "+2147483647 mais" },
-            { tag: "downloading", fields: { installState: "downloading", downloadSizeText: "49 MB" },
-              name: "statusText", text: "Baixando 49 MB" },
-            { tag: "downloading, no size", fields: { installState: "downloading", downloadSizeText: "" },
-              name: "statusText", text: "Baixando " },
-            { tag: "installing", fields: { installState: "installing", downloadSizeText: "49 MB" },
-              name: "statusText", text: "Instalando..." },
-            { tag: "odd state", fields: { installState: "Downloading", downloadSizeText: "49 MB" },
-              name: "statusText", text: "Instalando..." },
-            { tag: "0%", fields: { installState: "downloading", progressText: "0%" },
+            { tag: "downloading", fields: { action: "progress", installState: "downloading",
+              downloadSizeText: "49 MB" }, name: "statusText", text: "Baixando 49 MB" },
+            { tag: "downloading, no size", fields: { action: "progress", installState: "downloading",
+              downloadSizeText: "" }, name: "statusText", text: "Baixando " },
+            { tag: "installing", fields: { action: "progress", installState: "installing",
+              downloadSizeText: "49 MB" }, name: "statusText", text: "Instalando..." },
+            { tag: "odd state", fields: { action: "progress", installState: "Downloading",
+              downloadSizeText: "49 MB" }, name: "statusText", text: "Instalando..." },
+            { tag: "0%", fields: { action: "progress", installState: "downloading", progressText: "0%" },
               name: "ProgressPercentLabel", text: "0%" },
-            { tag: "15%", fields: { installState: "downloading", progress: 0.15, progressText: "15%" },
-              name: "ProgressPercentLabel", text: "15%" },
-            { tag: "100%", fields: { installState: "downloading", progress: 1, progressText: "100%" },
-              name: "ProgressPercentLabel", text: "100%" },
-            { tag: "no percent text", fields: { installState: "downloading", progressText: "" },
-              name: "ProgressPercentLabel", text: "" },
+            { tag: "15%", fields: { action: "progress", installState: "downloading", progress: 0.15,
+              progressText: "15%" }, name: "ProgressPercentLabel", text: "15%" },
+            { tag: "100%", fields: { action: "progress", installState: "downloading", progress: 1,
+              progressText: "100%" }, name: "ProgressPercentLabel", text: "100%" },
+            { tag: "no percent text", fields: { action: "progress", installState: "downloading",
+              progressText: "" }, name: "ProgressPercentLabel", text: "" },
         ];
     }
 
@@ -237,9 +233,9 @@ TestCase {
                       "MoreChangesLabel", "action"], gaps: [16, 4, 4, 4, 4, 20] },
             { tag: "more without changes", fields: { change1: "", change2: "", extraChanges: 1 },
               cells: ["titleText", "MoreChangesLabel", "action"], gaps: [16, 20] },
-            { tag: "downloading", fields: { installState: "downloading" },
+            { tag: "downloading", fields: { action: "progress", installState: "downloading" },
               cells: ["titleText", "ChangeLine1", "ChangeLine2", "action"], gaps: [16, 4, 20] },
-            { tag: "installed", fields: { installed: true },
+            { tag: "installed", fields: { action: "uninstall" },
               cells: ["titleText", "ChangeLine1", "ChangeLine2", "action"], gaps: [16, 4, 20] },
         ];
     }
@@ -275,11 +271,12 @@ TestCase {
         const height = card.implicitHeight;
         const box = Geometry.rectIn(actionOf(card), card);
         const steps = [
-            { installState: "downloading", progress: 0, progressText: "0%", downloadSizeText: "49 MB" },
+            { action: "progress", installState: "downloading", progress: 0, progressText: "0%",
+              downloadSizeText: "49 MB" },
             { progress: 0.5, progressText: "50%" },
             { installState: "installing", progress: 1, progressText: "" },
-            { installed: true, installState: "idle", progress: 0, downloadSizeText: "" },
-            { installed: false },
+            { action: "uninstall", installState: "idle", progress: 0, downloadSizeText: "" },
+            { action: "install" },
         ];
         for (const step of steps) {
             for (const key in step)
@@ -371,7 +368,7 @@ TestCase {
     }
 
     function test_fill(data) {
-        const card = makeCard({ installState: "downloading", progress: data.progress });
+        const card = makeCard({ action: "progress", installState: "downloading", progress: data.progress });
         const box = findChild(card, "InstallProgress");
         const group = findChild(box, "fillGroup");
         const fill = findChild(box, "fill");
@@ -399,8 +396,8 @@ TestCase {
     }
 
     function test_progress_lines_are_centred(data) {
-        const card = makeCard({ installState: data.from, progress: 0.15, progressText: "15%",
-                                downloadSizeText: "49 MB" });
+        const card = makeCard({ action: "progress", installState: data.from, progress: 0.15,
+                                progressText: "15%", downloadSizeText: "49 MB" });
         card.installState = data.state;
         const box = findChild(card, "InstallProgress");
         const status = findChild(box, "statusText");
@@ -425,8 +422,8 @@ TestCase {
 
     // What stays true keeps its element; what turns false goes, and what turns true is new.
     function test_row_changes_keep_shown_children() {
-        const card = makeCard({ isCurrent: true, installState: "downloading", progressText: "0%",
-                                downloadSizeText: "49 MB" });
+        const card = makeCard({ isCurrent: true, action: "progress", installState: "downloading",
+                                progressText: "0%", downloadSizeText: "49 MB" });
         const badge = findChild(card, "CurrentVersionBadge");
         const line = findChild(card, "ChangeLine1");
         const box = findChild(card, "InstallProgress");
@@ -445,7 +442,7 @@ TestCase {
         compare(findChild(card, "InstallProgress"), box);
         compare(findChild(box, "statusText").text, "Instalando...");
         verify(!shown(card, "ProgressPercentLabel"));
-        card.installed = true;
+        card.action = "uninstall";
         verify(!shown(card, "InstallProgress"));
         verify(shown(card, "UninstallButton"));
         card.isCurrent = false;
@@ -469,7 +466,7 @@ TestCase {
     }
 
     function test_uninstall_button_face() {
-        const card = makeCard({ installed: true });
+        const card = makeCard({ action: "uninstall" });
         const button = findChild(card, "UninstallButton");
         const label = findChild(button, "UninstallButtonLabel");
         compare(label.text, "Desinstalar");
@@ -486,9 +483,9 @@ TestCase {
               version: "12.4" },
             { tag: "Instalar, odd version", fields: { version: " 12.4-beta " }, name: "InstallButton",
               spy: "install", version: " 12.4-beta " },
-            { tag: "Desinstalar", fields: { version: "12.5", installed: true, isCurrent: true },
+            { tag: "Desinstalar", fields: { version: "12.5", action: "uninstall", isCurrent: true },
               name: "UninstallButton", spy: "uninstall", version: "12.5" },
-            { tag: "Desinstalar while downloading", fields: { version: "11.9", installed: true,
+            { tag: "Desinstalar while downloading", fields: { version: "11.9", action: "uninstall",
               installState: "downloading" }, name: "UninstallButton", spy: "uninstall", version: "11.9" },
         ];
     }
@@ -563,8 +560,8 @@ TestCase {
         const first = findChild(card, "InstallButton");
         mouseMove(first, 60, 16);
         tryVerify(() => highlighted(first), 2000);
-        card.installState = "downloading";
-        card.installState = "idle";
+        card.action = "progress";
+        card.action = "install";
         const second = findChild(card, "InstallButton");
         verify(second !== first);
         compare(second.opacity, 1);

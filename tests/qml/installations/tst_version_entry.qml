@@ -22,7 +22,8 @@ TestCase {
             const row = {
                 version: version, title: "Título " + version, change1: "Uma mudança", change2: "",
                 change3: "", change4: "", extraChanges: 0, installState: "idle", progress: 0,
-                progressText: "", downloadSizeText: "", isCurrent: false, installed: false
+                progressText: "", downloadSizeText: "", isCurrent: false, installed: false,
+                action: "install"
             };
             for (const key in fields)
                 row[key] = fields[key];
@@ -52,8 +53,9 @@ TestCase {
 
     function init() {
         versions.clear();
-        versions.add("12.5", { isCurrent: true, installed: true });
-        versions.add("12.4", { installState: "downloading", progressText: "0%", downloadSizeText: "49 MB" });
+        versions.add("12.5", { isCurrent: true, installed: true, action: "uninstall" });
+        versions.add("12.4", { installState: "downloading", action: "progress", progressText: "0%",
+                               downloadSizeText: "49 MB" });
         versions.add("12.3", {});
         installed = [];
         uninstalled = [];
@@ -123,6 +125,7 @@ TestCase {
         verify(!shownChildren(entry(1)).ProgressPercentLabel);
         versions.setProperty(1, "installed", true);
         versions.setProperty(1, "installState", "idle");
+        versions.setProperty(1, "action", "uninstall");
         const now = shownChildren(entry(1));
         verify(now.UninstallButton);
         verify(!now.InstallProgress);

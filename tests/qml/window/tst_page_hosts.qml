@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Hub
+import HubTest
 import "../elements.js" as Elements
 import "window_helpers.js" as Helpers
 
@@ -20,28 +21,21 @@ TestCase {
         "createProject", "installVersion", "uninstallVersion", "chooseInstallFolder"
     ]
 
-    ListModel {
-        id: projects
-        ListElement { path: "./a.tarv"; modifiedText: "01/02/2026 10:00"; displayName: "a"; sizeText: "1 KB" }
-    }
+    readonly property ProjectListModel projects: TestModels.projectModel([
+        { path: "./a.tarv", modifiedText: "01/02/2026 10:00", displayName: "a", sizeText: "1 KB" }
+    ])
 
-    ListModel {
-        id: versions
-        ListElement {
-            version: "12.5"; title: "Tarvendale 12.5"; change1: "Nós de ruído"; change2: ""
-            change3: ""; change4: ""; extraChanges: 0; installState: "idle"; progress: 0
-            progressText: ""; downloadSizeText: ""; isCurrent: true; installed: true
-        }
-    }
+    readonly property VersionListModel versions: TestModels.versionModel([{
+        version: "12.5", title: "Tarvendale 12.5", change1: "Nós de ruído", change2: "",
+        change3: "", change4: "", extraChanges: 0, installState: "idle", progress: 0,
+        progressText: "", downloadSizeText: "", isCurrent: true, installed: true
+    }])
 
-    ListModel {
-        id: otherVersions
-        ListElement {
-            version: "12.4"; title: "Tarvendale 12.4"; change1: "Curvas"; change2: ""
-            change3: ""; change4: ""; extraChanges: 0; installState: "idle"; progress: 0
-            progressText: ""; downloadSizeText: ""; isCurrent: false; installed: false
-        }
-    }
+    readonly property VersionListModel otherVersions: TestModels.versionModel([{
+        version: "12.4", title: "Tarvendale 12.4", change1: "Curvas", change2: "",
+        change3: "", change4: "", extraChanges: 0, installState: "idle", progress: 0,
+        progressText: "", downloadSizeText: "", isCurrent: false, installed: false
+    }])
 
     function init() {
         calls = []
