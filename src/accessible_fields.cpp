@@ -4,14 +4,22 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -23,10 +31,41 @@ namespace {
     return object->inherits("QQuickTextInput") && accessible_attached(object);
 }
 
+// The object's property of that name, found once for the many reads to come.
+[[nodiscard]] QMetaProperty property_of(const QObject* object, const char* name) {
+    return object->metaObject()->property(object->metaObject()->indexOfProperty(name));
+}
+
+// Whether the exposed text input presents itself as editable text and takes what the user types.
+[[nodiscard]] bool takes_typing(const QQuickItem* field) {
+    const QObject* attached = accessible_attached(field);
+    return attached && attached->property("role").toInt() == QAccessible::EditableText &&
+           field->isEnabled() && !field->property("readOnly").toBool();
+}
+
 // Whether `at` falls between the two halves of a character, where no edit or event may cut.
 [[nodiscard]] bool inside_a_pair(QStringView text, qsizetype at) {
     return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() &&
            text[at].isLowSurrogate();
+}
+
+// As much of the text as `room` units hold, cut between whole characters, where Qt Quick's text
+// input would cut it at the unit.
+[[nodiscard]] QStringView fitting(QStringView text, qsizetype room) {
+    qsizetype end = std::clamp<qsizetype>(room, 0, text.size());
+    if (inside_a_pair(text, end))
+        --end;
+    return text.first(end);
+}
+
+// The most UTF-16 units the field holds.
+[[nodiscard]] int maximum_length(const QQuickItem* field) {
+    return field->property("maximumLength").toInt();
+}
+
+// How many units the field has room for, in place of `replaced` of its own.
+[[nodiscard]] qsizetype room_in(const QQuickItem* field, qsizetype replaced) {
+    return maximum_length(field) - field->property("text").toString().size() + replaced;
 }
 
 // The text without any half of a character whose other half is not beside it: such a half is
@@ -43,6 +82,21 @@ namespace {
         }
     }
     return whole;
+}
+
+// Whether a unit of text turns what follows it right to left, alone or with its neighbours.
+[[nodiscard]] bool is_right_to_left(QChar unit) {
+    switch (unit.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Whether a line of text holds more than one item of that kind: characters, words or sentences;
@@ -136,6 +190,23 @@ public:
             connect(field, SIGNAL(cursorPositionChanged()), this, SLOT(caret_moved()));
     }
 
+    // Holds back what is said of the selection until the hold ends, and then says the selection
+    // the field has once, if it changed: an edit that mends the selection Qt Quick leaves behind
+    // is heard with the selection it ends with, not the one it mends.
+    class Hold {
+    public:
+        explicit Hold(FieldEvents& events) : events_(events) { ++events_.held_; }
+        ~Hold() {
+            if (--events_.held_ == 0)
+                events_.selection_changed();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        FieldEvents& events_;
+    };
+
 private slots:
     void text_edited() { edited_ = true; }
 
@@ -155,6 +226,8 @@ private slots:
     }
 
     void selection_changed() {
+        if (held_ > 0)
+            return;
         const Selection now = selection();
         if (now == std::exchange(selection_, now) || !QAccessible::isActive())
             return;
@@ -222,6 +295,7 @@ private:
     QString text_;
     Selection selection_;
     bool edited_ = false;
+    int held_ = 0;
 };
 
 // A text input as assistive technology sees it: what Qt Quick's own interface gives it (name,
@@ -233,7 +307,8 @@ class AccessibleTextField final : public AccessibleLeafItem,
                                   public QAccessibleActionInterface {
 public:
     explicit AccessibleTextField(QQuickItem* field)
-        : AccessibleLeafItem(field), events_(std::make_unique<FieldEvents>(field)) {}
+        : AccessibleLeafItem(field), events_(std::make_unique<FieldEvents>(field)),
+          text_(property_of(field, "text")), length_(property_of(field, "length")) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
@@ -327,35 +402,49 @@ public:
     [[nodiscard]] int characterCount() const override {
         return static_cast<int>(current_text().size());
     }
-    // The box of the character that holds the offset; past the text there is none.
+    // The box of the character that holds the offset; past the text there is none. The bridge
+    // asks this of every offset of a range, and of every offset up to the end it was sent, so
+    // each answer costs what one character does, and nothing past the text.
     [[nodiscard]] QRect characterRect(int offset) const override {
-        const QString text = current_text();
-        if (!item_ || !item_->window() || offset < 0 || offset >= text.size())
+        if (!item_ || offset < 0 || offset >= length_.read(item_).toInt() || !item_->window())
             return {};
-        const QList<int> bounds = item_bounds(text, QAccessible::CharBoundary);
-        const auto behind = std::upper_bound(bounds.begin(), bounds.end(), offset);
-        return character_box(*(behind - 1), *behind);
+        const QString text = current_text();
+        if (offset >= text.size())
+            return {};
+        const QList<int>& bounds = character_bounds(text);
+        ++characters_.questions;
+        return character_box(text, std::upper_bound(bounds.begin(), bounds.end(), offset) -
+                                       bounds.begin() - 1);
     }
     // The character drawn at the point, so that a character is found inside its own box; beside
-    // the text, the offset where a click there would put the caret.
+    // the text, the offset where a click there would put the caret. Only the characters beside
+    // the place of the point are looked at: found among the carets' places, or else the caret
+    // position nearest to the point, an edge of the character drawn there.
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
-        QVariant offset;
         if (!item_ || !item_->window())
             return -1;
         const QPointF local = item_->mapFromScene(item_->window()->mapFromGlobal(point));
         if (!item_->contains(local))
             return -1;
-        const QList<int> bounds = item_bounds(current_text(), QAccessible::CharBoundary);
-        for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
-            const QRect box = character_box(bounds[i], bounds[i + 1]);
+        const QString text = current_text();
+        const QList<int>& bounds = character_bounds(text);
+        ++characters_.questions;
+        std::optional<int> nearest;
+        qsizetype at = 0;
+        if (const QList<qreal>* places = shown_places(text)) {
+            at = std::upper_bound(places->begin(), places->end(), local.x() - caret_rect(0).x()) -
+                 places->begin() - 1;
+        } else {
+            nearest = nearest_caret(local);
+            at = std::upper_bound(bounds.begin(), bounds.end(), *nearest) - bounds.begin() - 1;
+        }
+        const qsizetype last = std::min(at + 1, bounds.size() - 2);
+        for (qsizetype i = std::max<qsizetype>(at - 1, 0); i <= last; ++i) {
+            const QRect box = character_box(text, i);
             if (point.x() >= box.left() && point.x() < box.left() + box.width())
                 return bounds[i];
         }
-        if (!QMetaObject::invokeMethod(item_, "inputMethodQuery", Q_RETURN_ARG(QVariant, offset),
-                                       Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
-                                       Q_ARG(QVariant, QVariant(local))))
-            return -1;
-        return offset.toInt();
+        return nearest ? *nearest : nearest_caret(local);
     }
     // The item at, before or after an offset. Qt's own answers never return for a word or a
     // sentence at the text's end, where the caret stands after typing, and holding the event
@@ -385,13 +474,27 @@ public:
     // whole text once, as a value set does.
     void deleteText(int start, int end) override {
         const auto [from, to] = range(start, end);
-        if (from < to && takes_edits())
-            QMetaObject::invokeMethod(item_, "remove", Q_ARG(int, from), Q_ARG(int, to));
+        if (from == to || !takes_edits())
+            return;
+        // The field moves the caret and a selection's start that lay in the removed text to
+        // where it was, but leaves a selection's end there where it stood, now on other text or
+        // between the halves of a character; the selection follows the removal as a whole.
+        const auto moved = [from, to](int at) {
+            return at <= from ? at : at >= to ? at - (to - from) : from;
+        };
+        const int anchor = moved(item_->inputMethodQuery(Qt::ImAnchorPosition).toInt());
+        const int cursor = moved(item_->inputMethodQuery(Qt::ImCursorPosition).toInt());
+        const FieldEvents::Hold held(*events_);
+        QMetaObject::invokeMethod(item_, "remove", Q_ARG(int, from), Q_ARG(int, to));
+        if (item_->inputMethodQuery(Qt::ImAnchorPosition).toInt() != anchor ||
+            item_->inputMethodQuery(Qt::ImCursorPosition).toInt() != cursor)
+            QMetaObject::invokeMethod(item_, "select", Q_ARG(int, anchor), Q_ARG(int, cursor));
     }
     void insertText(int offset, const QString& text) override {
         insert(offset, whole_characters(text));
     }
-    // A value set is taken as it is sent, as Qt Quick's own interface takes it.
+    // A value set is taken as it is sent, as Qt Quick's own interface takes it, up to the
+    // field's length limit.
     void replaceText(int start, int end, const QString& text) override {
         const auto [from, to] = range(start, end);
         if (from == to) {
@@ -401,7 +504,7 @@ public:
         } else if (takes_edits()) {
             QString whole = current_text();
             whole.replace(from, to - from, text);
-            item_->setProperty("text", whole);
+            item_->setProperty("text", fitting(whole, maximum_length(item_)).toString());
         }
     }
 
@@ -419,13 +522,12 @@ private:
     [[nodiscard]] bool is_editable_text() const { return role() == QAccessible::EditableText; }
 
     // A field the user could not type into takes nothing either.
-    [[nodiscard]] bool takes_edits() const {
-        return item_ && is_editable_text() && item_->isEnabled() &&
-               !item_->property("readOnly").toBool();
-    }
+    [[nodiscard]] bool takes_edits() const { return item_ && takes_typing(item_); }
 
+    // Read through the property found once: the bridge reads the text for every offset it asks
+    // about, up to whatever end it was sent.
     [[nodiscard]] QString current_text() const {
-        return item_ ? item_->property("text").toString() : QString();
+        return item_ ? text_.read(item_).toString() : QString();
     }
 
     // Offsets from outside are clamped to the text, as a negative end commonly means its end.
@@ -440,17 +542,139 @@ private:
         return inside_a_pair(current_text(), at) ? at + 1 : at;
     }
 
-    // The box on the screen between two caret positions, from where the caret stands at one to
-    // where it stands at the other, as high as the caret. Its corners are rounded as the field's
-    // own are, so that the boxes of neighbours meet and the field holds them all.
-    [[nodiscard]] QRect character_box(int first, int last) const {
+    // The offsets between the text's characters, found once for each text the field holds: the
+    // bridge asks for the box of every offset of a range, one at a time. The text kept shares
+    // the field's, so a text that shares it is the same one: the field changes its text only by
+    // making another.
+    [[nodiscard]] const QList<int>& character_bounds(const QString& text) const {
+        if (text.constData() != characters_.of.constData() ||
+            text.size() != characters_.of.size()) {
+            characters_ = {text, item_bounds(text, QAccessible::CharBoundary), std::nullopt, 0};
+        }
+        return characters_.bounds;
+    }
+
+    // Where the caret stands at each of the text's bounds, from where it stands at its start,
+    // found once for each text; none where they cannot be found so. The field finds a caret's
+    // place by adding up the advance of every glyph before it, so asking it for every offset of
+    // a long text costs the text's length each time. A first question about a text is answered
+    // by the field itself, as cheaply; the places are found once a second comes, as when the
+    // bridge asks about every offset of a range.
+    [[nodiscard]] const QList<qreal>* caret_places(const QString& text) const {
+        const QList<int>& bounds = character_bounds(text);
+        if (!characters_.places && characters_.questions < 2)
+            return nullptr;
+        if (!characters_.places) {
+            characters_.places.emplace();
+            // The field lays its text out in design metrics unless it draws it natively.
+            const bool designed = item_->property("renderType").toInt() != 1;
+            for (const bool design_metrics : {designed, !designed}) {
+                *characters_.places = laid_out_places(text, bounds, design_metrics);
+                if (!characters_.places->isEmpty())
+                    break;
+            }
+        }
+        return characters_.places->isEmpty() ? nullptr : &*characters_.places;
+    }
+    // The places in one pass: the same text laid out in the same font, broken into short lines,
+    // has the same glyphs, so a place is the lines before it and its own line up to it. They are
+    // kept only if the field itself puts the caret where they say at the start of every line and
+    // at the text's end.
+    [[nodiscard]] QList<qreal> laid_out_places(const QString& text, const QList<int>& bounds,
+                                               bool design_metrics) const {
+        if (text.isEmpty() || item_->property("wrapMode").toInt() != QTextOption::NoWrap ||
+            item_->property("echoMode").toInt() != 0)
+            return {};
+        QString shown = text;
+        for (QChar& unit : shown) {
+            // Tab stops stand apart from the line's start, and right-to-left runs are ordered
+            // by the line: neither is laid out alike in other lines.
+            if (unit == u'\t' || is_right_to_left(unit))
+                return {};
+            // What the field draws as a blank.
+            if (unit < u' ' || unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator ||
+                unit == QChar::ObjectReplacementCharacter)
+                unit = u' ';
+        }
+        QTextLayout layout(shown, item_->property("font").value<QFont>());
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setUseDesignMetrics(design_metrics);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        constexpr int line_length = 256;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setNumColumns(line_length);
+        layout.endLayout();
+
+        const qreal start = caret_rect(0).x();
+        const auto stands_where_drawn = [&](int position, qreal place) {
+            return std::abs(caret_rect(position).x() - start - place) < 0.01;
+        };
+        QList<qreal> places;
+        places.reserve(bounds.size());
+        qreal before = 0; // the lines before this one
+        qsizetype bound = 0;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            const int from = line.textStart();
+            const int to = from + line.textLength();
+            if (i > 0 && !stands_where_drawn(from, before))
+                return {};
+            const qreal left = line.cursorToX(from);
+            for (; bound < bounds.size() && bounds[bound] < to; ++bound)
+                places.append(before + line.cursorToX(bounds[bound]) - left);
+            before += line.cursorToX(to) - left;
+        }
+        if (bound != bounds.size() - 1 || !stands_where_drawn(bounds.last(), before))
+            return {};
+        places.append(before);
+        return places;
+    }
+
+    // The caret position nearest to a point of the field, where a click there puts the caret. A
+    // single line: only the point's x tells the place, and the field reads the point (0, 0) as no
+    // point at all.
+    [[nodiscard]] int nearest_caret(const QPointF& local) const {
+        QVariant nearest;
+        QMetaObject::invokeMethod(item_, "inputMethodQuery", Q_RETURN_ARG(QVariant, nearest),
+                                  Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
+                                  Q_ARG(QVariant, QPointF(local.x(), item_->height() / 2)));
+        return nearest.toInt();
+    }
+
+    // The carets' places while they are what the field shows: while an input method composes,
+    // the field shows more than its text.
+    [[nodiscard]] const QList<qreal>* shown_places(const QString& text) const {
+        return item_->property("preeditText").toString().isEmpty() ? caret_places(text) : nullptr;
+    }
+
+    // Where the caret stands at a position of the text, in the field's coordinates.
+    [[nodiscard]] QRectF caret_rect(int position) const {
+        QRectF caret;
+        QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
+                                  Q_ARG(int, position));
+        return caret;
+    }
+
+    // The box on the screen of the text's character `index`, from where the caret stands before
+    // it to where it stands after it, as high as the caret. Its corners are rounded as the
+    // field's own are, so that the boxes of neighbours meet and the field holds them all.
+    [[nodiscard]] QRect character_box(const QString& text, qsizetype index) const {
+        const QList<int>& bounds = character_bounds(text);
+        const QList<qreal>* places = shown_places(text);
         QRectF before;
         QRectF after;
-        if (!QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, before),
-                                       Q_ARG(int, first)) ||
-            !QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, after),
-                                       Q_ARG(int, last)))
-            return {};
+        if (places) {
+            before = caret_rect(0);
+            after = before.translated((*places)[index + 1], 0);
+            before.translate((*places)[index], 0);
+        } else {
+            before = caret_rect(bounds[index]);
+            after = caret_rect(bounds[index + 1]);
+        }
         const QRectF box(QPointF(std::min(before.left(), after.left()), before.top()),
                          QPointF(std::max(before.left(), after.left()), before.bottom()));
         const QRectF scene = item_->mapRectToScene(box);
@@ -478,7 +702,8 @@ private:
             return step == 0 ? text : QString();
         }
         // The item that starts at or before `at` and ends after it; the text's end is in none.
-        const QList<int> bounds = item_bounds(text, type);
+        const QList<int> bounds =
+            type == QAccessible::CharBoundary ? character_bounds(text) : item_bounds(text, type);
         const qsizetype item =
             std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin() - 1 + step;
         if (item < 0 || item >= bounds.size() - 1) {
@@ -490,12 +715,16 @@ private:
         return text.mid(*start, *end - *start);
     }
 
+    // Only as much of the text as the field has room for goes in, in whole characters.
     void insert(int offset, const QString& text) {
         if (text.isEmpty() || !takes_edits())
             return;
+        const QStringView fits = fitting(text, room_in(item_, 0));
+        if (fits.isEmpty())
+            return;
         // An offset between a character's halves leaves that character whole, ahead of the text.
         QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, caret_offset(offset)),
-                                  Q_ARG(QString, text));
+                                  Q_ARG(QString, fits.toString()));
     }
     // A range from outside, its ends in either order, a negative start at the text's start and
     // a negative end at its end, widened where an end would cut a character in two.
@@ -524,12 +753,114 @@ private:
     }
 
     std::unique_ptr<FieldEvents> events_;
+    const QMetaProperty text_;
+    const QMetaProperty length_; // of the text, read without it
+    // The characters of the text the field last held, as the answers about it need them.
+    struct Characters {
+        QString of;
+        QList<int> bounds{0};
+        std::optional<QList<qreal>> places; // not looked for yet; empty where not found
+        int questions = 0;                  // about where its characters stand
+    };
+    mutable Characters characters_;
+};
+
+// Whether the field takes the key's text as typed, as Qt Quick's text input judges it: a text
+// that begins with a character that shows, a formatting one, one of private use or a whole pair,
+// and no Control chord.
+[[nodiscard]] bool types_text(const QKeyEvent& key) {
+    const QString text = key.text();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers chord = key.modifiers();
+    if (chord == Qt::ControlModifier || chord == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+}
+
+// What of a typed or pasted text goes into a field with `room` units free: its whole characters,
+// as many as fit.
+[[nodiscard]] QString whole_fitting(QStringView text, qsizetype room) {
+    const QString whole = without_lone_halves(text);
+    return fitting(whole, room).toString();
+}
+
+// Keeps what the user types, an input method commits or a paste key pastes to whole characters.
+// Qt Quick's text input cuts such text at its length limit by the UTF-16 unit, leaving the first
+// half of a character at its end when the limit falls inside one, and pastes a clipboard's halves
+// of characters as they are. The guard sees each such input before the field does; where the
+// field would take half a character, it hands the field instead what of the text is whole and
+// fits, as one input of the same kind, so that it is still one edit. A text of which no whole
+// character fits changes nothing, as a key typed into a full field does.
+class TypedTextGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::InputMethod)
+            return false;
+        auto* field = qobject_cast<QQuickItem*>(watched);
+        if (!field || !is_exposed_text_input(field) || !takes_typing(field))
+            return false;
+        // Typed text takes the selection's place.
+        const qsizetype selected =
+            field->property("selectionEnd").toInt() - field->property("selectionStart").toInt();
+        if (type == QEvent::InputMethod) {
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            const QString whole =
+                whole_fitting(input->commitString(),
+                              room_in(field, selected + std::max(input->replacementLength(), 0)));
+            if (whole != input->commitString())
+                input->setCommitString(whole, input->replacementStart(),
+                                       input->replacementLength());
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool paste = key->matches(QKeySequence::Paste);
+        if (!paste && !types_text(*key))
+            return false;
+        const QString typed = paste ? QGuiApplication::clipboard()->text() : key->text();
+        const QString whole = whole_fitting(typed, room_in(field, selected));
+        if (whole == typed)
+            return false;
+        key->accept();
+        if (whole.isEmpty())
+            return true;
+        if (paste) {
+            QInputMethodEvent commit;
+            commit.setCommitString(whole);
+            QCoreApplication::sendEvent(field, &commit);
+        } else {
+            QKeyEvent retyped(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                              key->nativeVirtualKey(), key->nativeModifiers(), whole,
+                              key->isAutoRepeat(), static_cast<quint16>(key->count()),
+                              key->device());
+            QCoreApplication::sendEvent(field, &retyped);
+            key->setAccepted(retyped.isAccepted());
+        }
+        return true;
+    }
 };
 
 } // namespace
 
 QAccessibleInterface* new_accessible_field(QQuickItem* item) {
     return is_exposed_text_input(item) ? new AccessibleTextField(item) : nullptr;
+}
+
+void keep_typed_text_whole() {
+    static QPointer<QObject> guard;
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (guard || !application)
+        return;
+    guard = new TypedTextGuard(application);
+    application->installEventFilter(guard);
 }
 
 #include "accessible_fields.moc"

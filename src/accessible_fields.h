@@ -5,6 +5,8 @@
 // from a field. The interface made here gives every single-line text input with the
 // editable-text role that interface; each request is one edit, so the field's change handler
 // runs exactly once, and text goes in and comes out in whole characters, never half of one.
+// What the user types, an input method commits or a paste key pastes goes in whole as well, up to
+// the field's length limit.
 #pragma once
 
 class QAccessibleInterface;
@@ -13,3 +15,9 @@ class QQuickItem;
 // The interface of an exposed single-line text input, for the hub's accessibility factory
 // (install_accessible_items); null for any other item.
 [[nodiscard]] QAccessibleInterface* new_accessible_field(QQuickItem* item);
+
+// Keeps the text typed, committed by an input method or pasted by keys into an exposed editable
+// text input to whole characters at the field's length limit, whether or not assistive technology
+// listens. Call it once the application exists; the guard lives as long as the application, and
+// calling it again changes nothing.
+void keep_typed_text_whole();

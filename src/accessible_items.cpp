@@ -25,6 +25,7 @@ void install_accessible_items() {
     // Qt asks the most recently installed factory first; Qt Quick installs its own when its
     // library is loaded, so this one, installed later, is asked before it.
     QAccessible::installFactory(hub_factory);
+    keep_typed_text_whole();
 }
 
 QObject* accessible_attached(const QObject* object) {

@@ -603,6 +603,11 @@ private slots:
             << "SearchField"
             << "abxx" << 0 << 0 << no_keys << nothing
             << BusRequest{editable_interface, "DeleteText", {3, 4}} << QStringList{"delete 2 1 x"};
+        QTest::newRow("a selection's text deleted with the text before it over the bus")
+            << "SearchField"
+            << "abcdef" << 1 << 2 << no_keys << nothing
+            << BusRequest{editable_interface, "DeleteText", {0, 3}}
+            << QStringList{"delete 0 3 abc", "caret 0", "selection"};
         QTest::newRow("the selection moved by a text inserted before it")
             << "SearchField"
             << "x" << 0 << 1 << no_keys << nothing
@@ -670,7 +675,9 @@ private slots:
     // takes it (widened to whole characters, a negative start as the text's start, the ends in
     // either order), so a cut puts on the clipboard what it removes; a pasted text leaves out
     // every half of a character; a caret or a selection's end between a character's halves
-    // stands behind the character, so that what is typed or deleted there leaves it whole.
+    // stands behind the character, so that what is typed or deleted there leaves it whole. The
+    // part of a selection that lay in a text deleted goes with it, so what is cut or typed over
+    // afterwards is what is left of the selection, never half a character.
     void every_path_keeps_characters_whole_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("before");
@@ -698,6 +705,9 @@ private slots:
         };
         const auto select = [](int start, int end) {
             return BusRequest{text_interface, "SetSelection", {0, start, end}};
+        };
+        const auto remove = [](int start, int end) {
+            return BusRequest{editable_interface, "DeleteText", {start, end}};
         };
         for (const QString name : {"SearchField", "NameInput"}) {
             const auto row = [&name](const char* what) -> QTestData& {
@@ -755,6 +765,26 @@ private slots:
                                              << "bcde" << QString();
             row("copied with the ends swapped, from inside an emoji")
                 << emoji << "ab" << QList{copy(4, 2)} << no_keys << emoji << "😀B" << QString();
+            // A selection that lay in the text removed goes with it, whichever way it was made.
+            row("typed once a selection was deleted from before an emoji")
+                << "ab😀😀c😀d"
+                << "ab" << QList{select(0, 1), remove(0, 2)} << QKeySequence(Qt::Key_X) << "x😀😀c😀d"
+                << "ab" << QString();
+            // With nothing selected, the cut key deletes the character after the caret.
+            row("cut once a selection made backwards was deleted from before an emoji")
+                << "ab😀😀c😀d"
+                << "ab" << QList{select(1, 0), remove(0, 2)} << QKeySequence(QKeySequence::Cut)
+                << "😀c😀d"
+                << "ab" << QString();
+            row("typed once a selection was deleted")
+                << "abcdef"
+                << "ab" << QList{select(2, 3), remove(1, 4)} << QKeySequence(Qt::Key_X) << "axef"
+                << "ab" << QString();
+            row("cut once the start of a selection was deleted")
+                << "abc😀d"
+                << "ab" << QList{select(1, 5), remove(0, 2)} << QKeySequence(QKeySequence::Cut)
+                << "d"
+                << "c😀" << QString();
         }
     }
     void every_path_keeps_characters_whole() {
@@ -786,6 +816,95 @@ private slots:
         if (!answer.isNull())
             QCOMPARE(replied, answer);
         QCOMPARE(rebuilt(before, events_.heard), after);
+    }
+
+    // The field's length limit, 32,767 UTF-16 units, cuts what comes in only between whole
+    // characters, whichever way it comes: set, inserted or pasted over the bus, typed, committed
+    // by an input method or pasted by keys. What fits goes in as one edit, heard as it is; a
+    // character that does not fit whole is left out, and a text of which nothing fits changes
+    // nothing, as a key typed into a full field does.
+    void the_length_limit_cuts_between_whole_characters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("way"); // set, inserted, pasted, typed, committed, pasted by keys
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        constexpr int limit = 32767;
+        const QString emoji = "😀";
+        const QString short_of_full(limit - 1, QLatin1Char('a'));
+        const QString two_short(limit - 2, QLatin1Char('a'));
+        const QString three_short(limit - 3, QLatin1Char('a'));
+        const QString full(limit, QLatin1Char('a'));
+        const QString halves = QStringView(u"\xde00x\xd83dy\xd83d").toString();
+        for (const QString name : {"SearchField", "NameInput"}) {
+            const auto row = [&name](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", qPrintable(name), what) << name;
+            };
+            row("20,000 emoji set")
+                << "" << 0 << 0 << "set" << emoji.repeated(20000) << emoji.repeated(limit / 2);
+            for (const QString way :
+                 {"inserted", "pasted", "typed", "committed", "pasted by keys"}) {
+                row(qPrintable(QStringLiteral("an emoji %1 one unit short of full").arg(way)))
+                    << short_of_full << limit - 1 << limit - 1 << way << emoji << short_of_full;
+            }
+            for (const QString way :
+                 {"inserted", "pasted", "typed", "committed", "pasted by keys"}) {
+                row(qPrintable(QStringLiteral("two emoji %1 three units short of full").arg(way)))
+                    << three_short << limit - 3 << limit - 3 << way << emoji + emoji
+                    << three_short + emoji;
+            }
+            row("an emoji typed over a selected letter of a full field")
+                << full << limit - 1 << limit << "typed" << emoji << full;
+            row("an emoji typed over two selected letters of a full field")
+                << full << limit - 2 << limit << "typed" << emoji << two_short + emoji;
+            row("a letter typed into a full field") << full << limit << limit << "typed"
+                                                    << "x" << full;
+            row("halves of characters pasted by keys")
+                << "cena" << 4 << 4 << "pasted by keys" << halves << "cenaxy";
+        }
+    }
+    void the_length_limit_cuts_between_whole_characters() {
+        QFETCH(QString, name);
+        QFETCH(QString, before);
+        QFETCH(int, selectionStart);
+        QFETCH(int, cursor);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+
+        QQuickItem* field = listened_field(name, before, selectionStart, cursor);
+        QVERIFY(field);
+        const Ref node = node_of(field);
+        QSignalSpy edits(field, SIGNAL(textChanged()));
+        if (way == "set") {
+            send(node, {editable_interface, "SetTextContents", {text}});
+        } else if (way == "inserted") {
+            send(node, {editable_interface, "InsertText", {cursor, text, int(text.size())}});
+        } else if (way == "pasted") {
+            QGuiApplication::clipboard()->setText(text);
+            send(node, {editable_interface, "PasteText", {cursor}});
+        } else if (way == "typed") {
+            type(text);
+        } else if (way == "committed") {
+            QCOMPARE(QGuiApplication::focusObject(), field);
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QGuiApplication::sendEvent(field, &commit);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            type(QKeySequence::Paste);
+        }
+        settle(node);
+
+        const QString held = field->property("text").toString();
+        const auto described = [](const QString& text) {
+            return QStringLiteral("%1 units ending \"%2\"").arg(text.size()).arg(text.right(6));
+        };
+        QVERIFY2(held == after, qPrintable(described(held) + ", not " + described(after)));
+        QCOMPARE(edits.count(), after == before ? 0 : 1);
+        QVERIFY2(rebuilt(before, events_.heard) == after, qPrintable(events_.heard.join('\n')));
     }
 
     // A screen reader reads a field by its characters, words, sentences and its line, at the
@@ -923,11 +1042,93 @@ private slots:
         QCOMPARE(offset_at(own.topLeft() - QPoint(5, 5)), -1);
     }
 
+    // Every character's extents run from where the field puts the caret before it to where it
+    // puts it after it, whatever the text holds (pairs of letters set closer than others,
+    // accents, flags and emoji of several parts, a tab, words written right to left) and however
+    // far the field has scrolled; a range's extents hold its characters', and the point in the
+    // middle of a character the field shows is that character's. (Within a run written right to
+    // left the caret's places between characters are not their edges, so the extents of one span
+    // others and a point is the field's to place.)
+    void every_character_stands_where_the_field_puts_the_caret_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pointed"); // whether a point in a character's extents finds it
+        const QString long_text =
+            QString("uma pesquisa muito longa que passa da largura do campo ").repeated(3);
+        for (const QString name : {"SearchField", "NameInput"}) {
+            const auto row = [&name](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", qPrintable(name), what) << name;
+            };
+            row("letters set close") << "AVATAR Tyo, Wa. ção!" << true;
+            row("characters of several parts") << "e\u0301 😀🇧🇷 👍🏽 x" << true;
+            row("a text scrolled to its end") << long_text << true;
+            row("a tab") << "a\tb c" << true;
+            row("words written right to left") << "abc שלום 12 d" << false;
+        }
+    }
+    void every_character_stands_where_the_field_puts_the_caret() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(bool, pointed);
+        const int size = static_cast<int>(text.size());
+        QQuickItem* field = listened_field(name, text, size, size);
+        QVERIFY(field);
+        QQuickWindow* window = hub_->quick_window();
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        const Ref node = node_of(field);
+        const auto box = [&](const char* method, const QVariantList& arguments) {
+            const QVariantList sides = call(node, text_interface, method, arguments).arguments();
+            return QRect(sides.value(0).toInt(), sides.value(1).toInt(), sides.value(2).toInt(),
+                         sides.value(3).toInt());
+        };
+        const auto caret_x = [&](int position) {
+            QRectF caret;
+            QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
+                                      Q_ARG(int, position));
+            return window->mapToGlobal(field->mapToScene(caret.topLeft())).x();
+        };
+        const QRect own = extents(node, screen_coordinates);
+        QRect all;
+        for (int offset = 0; offset < size; ++offset) {
+            const QVariantList character =
+                call(node, text_interface, "GetTextAtOffset", {offset, 0u}).arguments();
+            const int start = character.value(1).toInt();
+            const int end = character.value(2).toInt();
+            const qreal before = caret_x(start);
+            const qreal after = caret_x(end);
+            const QRect extents = box("GetCharacterExtents", {offset, screen_coordinates});
+            const QString at = QStringLiteral("offset %1 of \"%2\": %3 to %4, not %5 to %6")
+                                   .arg(offset)
+                                   .arg(text)
+                                   .arg(extents.left())
+                                   .arg(extents.left() + extents.width())
+                                   .arg(std::min(before, after))
+                                   .arg(std::max(before, after));
+            QVERIFY2(qAbs(extents.left() - std::min(before, after)) <= 1 &&
+                         qAbs(extents.left() + extents.width() - std::max(before, after)) <= 1,
+                     qPrintable(at));
+            all = all.united(extents);
+            if (pointed && extents.width() > 2 && own.contains(extents)) {
+                const int found =
+                    call(node, text_interface, "GetOffsetAtPoint",
+                         {extents.center().x(), extents.center().y(), screen_coordinates})
+                        .arguments()
+                        .value(0)
+                        .toInt();
+                QVERIFY2(found == start,
+                         qPrintable(QStringLiteral("%1 found at %2").arg(at).arg(found)));
+            }
+        }
+        QCOMPARE(box("GetRangeExtents", {0, -1, screen_coordinates}), all);
+    }
+
     // A long run of requests a screen reader or a robot might send, with every odd argument:
     // offsets before the start, past the end and between a character's halves, ends swapped,
-    // lengths that cut a character, keys typed between them. After each the field holds whole
-    // characters with its caret and selection between them, a cut has put on the clipboard what
-    // it took away, a text read is whole, and the text rebuilt from what was heard is the field's.
+    // lengths that cut a character, a deletion across a selection, a field filled to its length
+    // limit, keys typed, cut and pasted and texts typed between them. After each the field holds
+    // whole characters, no more than its limit, with its caret and selection between them, a cut
+    // has put on the clipboard what it took away, a text read is whole, and the text rebuilt from
+    // what was heard is the field's.
     void random_requests_keep_characters_whole_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("search field") << "SearchField";
@@ -953,8 +1154,18 @@ private slots:
                    text[at].isLowSurrogate();
         };
         const QStringList pieces = {"a", "😀", "ção", "🎉", "🞉", "x y", ""};
-        const QList<QKeySequence> keys = {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Delete,
-                                          Qt::Key_Left, Qt::SHIFT | Qt::Key_Right};
+        const QList<QKeySequence> keys = {
+            Qt::Key_X,          Qt::Key_Backspace,         Qt::Key_Delete,
+            Qt::Key_Left,       Qt::SHIFT | Qt::Key_Right, QKeySequence::Cut,
+            QKeySequence::Paste};
+        constexpr int limit = 32767;
+        // A field near its limit is told by its length and its ends.
+        const auto shown = [](const QString& text) {
+            return text.size() <= 40 ? text
+                                     : QStringLiteral("%1 units, %2…%3")
+                                           .arg(text.size())
+                                           .arg(text.left(6), text.right(6));
+        };
         // The same requests on every run.
         QRandomGenerator random(20261215);
         QStringList faults;
@@ -968,8 +1179,10 @@ private slots:
                 pieces[random.bounded(pieces.size())] + pieces[random.bounded(pieces.size())] + "b";
             const int range_start = offset();
             const int range_end = offset();
+            BusRequest first{};
             BusRequest request{};
-            const auto kind = random.bounded(10);
+            QString typed;
+            const auto kind = random.bounded(13);
             switch (kind) {
             case 0:
                 request = {editable_interface, "SetTextContents", {piece}};
@@ -1001,31 +1214,59 @@ private slots:
             case 8:
                 request = {text_interface, "GetText", {range_start, range_end}};
                 break;
+            case 10:
+                first = {text_interface, "SetSelection", {0, offset(), offset()}};
+                request = {editable_interface, "DeleteText", {range_start, range_end}};
+                break;
+            case 11:
+                request = {editable_interface,
+                           "SetTextContents",
+                           {QString(limit - static_cast<int>(random.bounded(4)), u'a') + piece}};
+                break;
+            case 12:
+                typed = piece;
+                break;
             default:
                 break;
             }
+            const QKeySequence key = request.method || !typed.isEmpty()
+                                         ? QKeySequence()
+                                         : keys[random.bounded(keys.size())];
+            const auto described = [&shown](const BusRequest& sent) {
+                QStringList arguments;
+                for (const QVariant& argument : sent.arguments)
+                    arguments << shown(argument.toString());
+                return QStringLiteral("%1(%2)").arg(sent.method, arguments.join(", "));
+            };
+            QString said = request.method    ? described(request)
+                           : typed.isEmpty() ? "keys " + key.toString()
+                                             : "typed \"" + typed + "\"";
+            if (first.method)
+                said = described(first) + ", " + said;
+            said += " on \"" + shown(before) + "\"";
+
             events_.heard.clear();
             QString replied;
-            QStringList arguments;
-            for (const QVariant& argument : request.arguments)
-                arguments << argument.toString();
-            const QString said =
-                QStringLiteral("%1(%2) on \"%3\"")
-                    .arg(request.method ? request.method : "keys", arguments.join(", "), before);
+            if (first.method)
+                call(node, first.interface, first.method, first.arguments);
             if (request.method) {
                 const QDBusMessage reply =
                     call(node, request.interface, request.method, request.arguments);
                 QVERIFY2(reply.type() == QDBusMessage::ReplyMessage,
                          qPrintable(reply.errorMessage()));
                 replied = reply.arguments().value(0).toString();
+            } else if (!typed.isEmpty()) {
+                type(typed);
             } else {
-                type(keys[random.bounded(keys.size())]);
+                type(key);
             }
             settle(node);
 
             const QString after = field->property("text").toString();
             if (lone_half(after))
                 faults << "half a character held after " + said;
+            if (after.size() > limit)
+                faults << "past the limit after " + said;
             for (const char* end : {"cursorPosition", "selectionStart", "selectionEnd"}) {
                 if (inside_a_pair(after, field->property(end).toInt()))
                     faults << QStringLiteral("%1 inside a character after %2").arg(end, said);
@@ -1033,7 +1274,7 @@ private slots:
             if (rebuilt(before, events_.heard) != after)
                 faults << "heard otherwise than done: " + said;
             if (kind == 8 && (lone_half(replied) || !before.contains(replied)))
-                faults << "read \"" + replied + "\": " + said;
+                faults << "read \"" + shown(replied) + "\": " + said;
             if (kind == 4) {
                 const QString cut = QGuiApplication::clipboard()->text();
                 bool taken = false;
@@ -1041,7 +1282,8 @@ private slots:
                     taken = before.mid(at, cut.size()) == cut &&
                             before.left(at) + before.mid(at + cut.size()) == after;
                 if (!taken)
-                    faults << "cut \"" + cut + "\" leaving \"" + after + "\": " + said;
+                    faults << "cut \"" + shown(cut) + "\" leaving \"" + shown(after) +
+                                  "\": " + said;
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));

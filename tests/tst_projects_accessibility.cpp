@@ -299,6 +299,21 @@ private slots:
                 << "cenaxy";
             row("inserted a second half alone")
                 << "cena" << Edit::Insert << 2 << 0 << QStringView(u"\xde00").toString() << "cena";
+            // The field's length limit, 32,767 units, cuts only between whole characters.
+            const QString emoji = QStringLiteral("😀");
+            const QString short_of_full(32766, QLatin1Char('a'));
+            row("contents set past the length limit")
+                << "cena" << Edit::SetContents << 0 << 0 << emoji.repeated(20000)
+                << emoji.repeated(16383);
+            const QString letters(32763, QLatin1Char('a'));
+            row("replaced past the length limit, which falls inside a character")
+                << "x" + letters + emoji << Edit::Replace << 0 << 1 << "yzw"
+                << "yzw" + letters;
+            row("inserted into a field one unit short of its limit")
+                << short_of_full << Edit::Insert << 0 << 0 << emoji << short_of_full;
+            row("inserted where one and a half characters would fit")
+                << letters + "a" << Edit::Insert << 0 << 0 << emoji + emoji
+                << emoji + letters + "a";
         }
     }
     void every_request_is_one_edit() {
