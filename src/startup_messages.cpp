@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -35,6 +36,7 @@ struct HeldMessage {
     HeldText function;
     HeldText category;
     QString message;
+    bool hubs_own = false; // written as it stands, not in Qt's format
 };
 
 // Qt ends the process, whatever handler is installed, on the message that a count set in the
@@ -100,7 +102,7 @@ std::string messages_text(const std::vector<HeldMessage>& messages, std::string_
     std::string text;
     for (const HeldMessage& message : messages) {
         text += separator;
-        if (!is_default_category(message.category.get()))
+        if (!message.hubs_own && !is_default_category(message.category.get()))
             text += *message.category.text + ": ";
         text += message.message.toStdString();
     }
@@ -131,11 +133,20 @@ std::vector<HeldMessage> stop_holding(StartupMessages& startup) {
     return std::exchange(startup.held, {});
 }
 
-// Writes messages through Qt's own handler, as Qt would have written them when they came.
+void write_hubs_own(const QString& line) {
+    std::fprintf(stderr, "%s\n", line.toStdString().c_str());
+}
+
+// Writes messages through Qt's own handler, as Qt would have written them when they came, and
+// the hub's own lines among them as they stand.
 void write_as_qt(QtMessageHandler qt_handler, const std::vector<HeldMessage>& messages) {
-    if (!qt_handler)
-        return;
     for (const HeldMessage& message : messages) {
+        if (message.hubs_own) {
+            write_hubs_own(message.message);
+            continue;
+        }
+        if (!qt_handler)
+            continue;
         const QMessageLogContext context(message.file.get(), message.line, message.function.get(),
                                          message.category.get());
         qt_handler(message.type, context, message.message);
@@ -206,6 +217,20 @@ std::string release_startup_messages(bool window_built) {
     return {};
 }
 
+void say_at_startup(const std::string& line) {
+    StartupMessages& startup = startup_messages();
+    const QString text = QString::fromStdString(line);
+    {
+        const std::lock_guard lock(startup.mutex);
+        if (startup.holding) {
+            startup.held.push_back({QtWarningMsg, HeldText(nullptr), 0, HeldText(nullptr),
+                                    HeldText(nullptr), text, true});
+            return;
+        }
+    }
+    write_hubs_own(text);
+}
+
 std::string messages_during(const std::function<void()>& step) {
     StartupMessages& startup = startup_messages();
     {
@@ -219,6 +244,12 @@ std::string messages_during(const std::function<void()>& step) {
         startup.taking = false;
         taken = std::exchange(startup.taken, {});
     }
+    // A driver that fails may say the same thing at each step; once is enough in one line.
+    taken.erase(std::unique(taken.begin(), taken.end(),
+                            [](const HeldMessage& a, const HeldMessage& b) {
+                                return a.message == b.message && a.category.text == b.category.text;
+                            }),
+                taken.end());
     std::string text = messages_text(taken, "; ");
     return text.empty() ? text : text.substr(2);
 }

@@ -24,8 +24,14 @@ void hold_startup_messages();
 // held back.
 [[nodiscard]] std::string release_startup_messages(bool window_built);
 
+// A line of the hub's own about its start (which graphics it draws with, say), written as it
+// stands: while Qt's messages are held back it is held among them, in its place, and goes out
+// with them or after the error; otherwise at once.
+void say_at_startup(const std::string& line);
+
 // Runs the step with Qt's messages meanwhile neither held back nor written but returned, joined
-// by "; ", for a caller that says in its own words what went wrong. A message that Qt makes
-// fatal still goes out as above. Qt's messages reach the hub's handler only once
-// hold_startup_messages() has installed it; before that the step's go out as Qt writes them.
+// by "; " and each repeat in a row dropped, for a caller that says in its own words what went
+// wrong. A message that Qt makes fatal still goes out as above. Qt's messages reach the hub's
+// handler only once hold_startup_messages() has installed it; before that the step's go out as Qt
+// writes them.
 [[nodiscard]] std::string messages_during(const std::function<void()>& step);

@@ -3,13 +3,14 @@
 // It holds Qt's messages back as the hub does while its window is made, sends those that HELD
 // names, releases them as once the window stands, then sends those that AFTER names. Each letter
 // is one message, numbered by its place in both together: w a warning, c a critical, f a fatal
-// message ("warning 1", "critical 2", "fatal 3").
+// message ("warning 1", "critical 2", "fatal 3"), h a line of the hub's own ("hub 4").
 #include "startup_messages.h"
 
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -22,6 +23,9 @@ void send(const char* letters, int& number) {
             break;
         case 'c':
             qCritical("critical %d", number);
+            break;
+        case 'h':
+            say_at_startup("hub " + std::to_string(number));
             break;
         case 'f':
             qFatal("fatal %d", number);

@@ -152,7 +152,8 @@ void end_with_the_test() {
 // xdotool to find its window and click it as a user does.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    // The X server takes the options given (indirect GLX, say) besides its screen.
+    explicit VirtualDisplay(const QStringList& server_options = {}) {
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         xdotool_ = QStandardPaths::findExecutable("xdotool");
         import_ = QStandardPaths::findExecutable("import");
@@ -162,7 +163,9 @@ public:
         // does not reset when its last client leaves: xdotool comes and goes while the hub
         // connects, and a connection made while the server resets is refused.
         server_.setChildProcessModifier(end_with_the_test);
-        server_.start(xvfb, {"-noreset", "-displayfd", "1", "-screen", "0", "1280x800x24"});
+        server_.start(xvfb,
+                      QStringList{"-noreset", "-displayfd", "1", "-screen", "0", "1280x800x24"} +
+                          server_options);
         QByteArray number;
         while (!number.contains('\n') && server_.waitForReadyRead(60000))
             number += server_.readAllStandardOutput();
@@ -347,7 +350,8 @@ QProcessEnvironment display_environment(const VirtualDisplay& display) {
     environment.insert("QT_QPA_PLATFORM", "xcb");
     for (const char* name :
          {"QT_STYLE_OVERRIDE", "QT_QUICK_CONTROLS_STYLE", "QT_QUICK_CONTROLS_FALLBACK_STYLE",
-          "QT_QUICK_CONTROLS_CONF", "QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND"})
+          "QT_QUICK_CONTROLS_CONF", "QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND",
+          "QT_XCB_GL_INTEGRATION", "LIBGL_ALWAYS_INDIRECT", "MESA_GL_VERSION_OVERRIDE"})
         environment.remove(name);
     return environment;
 }
@@ -1031,7 +1035,8 @@ private slots:
     }
 
     // Qt's complaints while the window is being built are held back, then written as Qt writes
-    // them, with or without a category, under the default format or the one the user set.
+    // them, with or without a category, under the default format or the one the user set. The
+    // hub's own line about the graphics it draws with keeps its place among them, as it stands.
     void start_up_messages_go_out_as_qt_writes_them_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("prefix");
@@ -1048,6 +1053,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("QSG_RHI_BACKEND", "d3d11");
         environment.remove("QT_MESSAGE_PATTERN");
         if (!pattern.isEmpty())
             environment.insert("QT_MESSAGE_PATTERN", pattern);
@@ -1057,12 +1063,15 @@ private slots:
         hub.start(HUB_BINARY, {});
         QVERIFY(hub.waitForStarted());
         QByteArray error;
-        QTRY_VERIFY_WITH_TIMEOUT((error += hub.readAllStandardError()).contains('\n'), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((error += hub.readAllStandardError()).count('\n') >= 2, 60000);
         hub.kill();
         hub.waitForFinished();
-        const QString expected = prefix + "QStandardPaths: error creating runtime directory '" +
-                                 runtime + "' (No such file or directory)";
-        QCOMPARE(QString::fromUtf8(error.left(error.indexOf('\n'))), expected);
+        const QStringList lines = QString::fromUtf8(error).split('\n');
+        QCOMPARE(lines.value(0), prefix + "QStandardPaths: error creating runtime directory '" +
+                                     runtime + "' (No such file or directory)");
+        QCOMPARE(lines.value(1),
+                 QStringLiteral("Warning: QSG_RHI_BACKEND=d3d11 is ignored: Direct3D 11 is not "
+                                "available here"));
     }
 
     // A launcher may start the hub with standard input, output or error closed. What the hub
@@ -1284,6 +1293,61 @@ private slots:
         QCOMPARE(differing_pixels(look.installations, plain->installations, 8), 0);
     }
 
+    // Where OpenGL cannot start, the hub draws with the software renderer and says so in one
+    // line: it starts, and looks as it does with that renderer named. No GLX or EGL integration
+    // stands for a display with no OpenGL; indirect GLX for an X server reached over the network,
+    // which refuses it by default and otherwise gives a context of no version, or 1.4, in which
+    // nothing of Qt Quick compiles. Each runs on a display of its own, started as the row says.
+    void opengl_that_cannot_start_leaves_the_software_renderer_data() {
+        QTest::addColumn<QStringList>("server_options");
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QString>("lead"); // how the one line begins
+        const QString lead = "Warning: OpenGL is not available here (";
+        QTest::newRow("no GLX or EGL integration")
+            << QStringList{} << QStringList{"QT_XCB_GL_INTEGRATION=none"}
+            << lead + "QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor "
+                      "EGL are enabled)";
+        QTest::newRow("indirect GLX, refused by the server")
+            << QStringList{} << QStringList{"LIBGL_ALWAYS_INDIRECT=1"}
+            << lead + "no context can be made)";
+        QTest::newRow("indirect GLX, given by the server")
+            << QStringList{"+iglx"} << QStringList{"LIBGL_ALWAYS_INDIRECT=1"} << lead;
+        QTest::newRow("a driver of OpenGL 1.4")
+            << QStringList{} << QStringList{"MESA_GL_VERSION_OVERRIDE=1.4"} << lead + "version 1.4";
+        QTest::newRow("a scene graph backend that is not installed, and no OpenGL")
+            << QStringList{}
+            << QStringList{"QT_QUICK_BACKEND=no-such-backend", "QT_XCB_GL_INTEGRATION=none"}
+            << "Warning: QT_QUICK_BACKEND=no-such-backend is ignored: a scene graph backend of "
+               "that name is not available here, nor is OpenGL (";
+    }
+    void opengl_that_cannot_start_leaves_the_software_renderer() {
+        QFETCH(QStringList, server_options);
+        QFETCH(QStringList, variables);
+        QFETCH(QString, lead);
+        const Look* plain = plain_look("software");
+        if (!plain)
+            return;
+        const VirtualDisplay display(server_options);
+        QVERIFY(display.can_grab());
+        QTemporaryDir dir;
+        thirty_projects(fs::path(dir.path().toStdString()));
+        const QTemporaryDir runtime;
+        QProcessEnvironment environment = display_environment(display);
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        for (const QString& variable : variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        Look look;
+        QByteArray error;
+        const QString failed = take_look(display, environment, dir.path(), look, &error);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const QString said = QString::fromUtf8(error);
+        QVERIFY2(said.count('\n') == 1 && said.startsWith(lead) &&
+                     said.endsWith("; drawing with the software renderer\n"),
+                 qPrintable(said));
+        QCOMPARE(differing_pixels(look.projects, plain->projects), 0);
+        QCOMPARE(differing_pixels(look.installations, plain->installations), 0);
+    }
+
     // Without a display the error says first what is missing, then what Qt said; with a
     // platform named, or a display named that does not answer, Qt's own words come first.
     void without_a_display_the_error_says_what_is_missing_data() {
@@ -1366,8 +1430,9 @@ private slots:
     // While the window is being made a fatal message is the hub's error and exit code 1; once it
     // stands, Qt's own abort. A warning or critical that Qt makes fatal goes out at once, after
     // what was held, as Qt counts: QT_FATAL_WARNINGS counts warnings, QT_FATAL_CRITICALS
-    // criticals, a value that is no number counts as 1, 0 as never. The stand-in for the
-    // start-up sends the messages its arguments name (w, c, f), numbered in order.
+    // criticals, a value that is no number counts as 1, 0 as never. The hub's own lines are
+    // held among Qt's, and are none of Qt's to count. The stand-in for the start-up sends the
+    // messages its arguments name (w, c, f, and h for a line of the hub's own), numbered in order.
     void fatal_messages_while_starting_and_after_data() {
         QTest::addColumn<QStringList>("variables");
         QTest::addColumn<QStringList>("messages"); // those held, those once the window stands
@@ -1394,6 +1459,11 @@ private slots:
         QTest::newRow("a hexadecimal count")
             << QStringList{"QT_FATAL_WARNINGS=0x2"} << QStringList{"ww"} << true
             << "warning 1\nwarning 2\n";
+        QTest::newRow("the hub's own line held in its place, after the error")
+            << QStringList{} << QStringList{"whf"} << false << "Error: fatal 3\nwarning 1\nhub 2\n";
+        QTest::newRow("the hub's own line, not counted as a warning made fatal")
+            << QStringList{"QT_FATAL_WARNINGS=2"} << QStringList{"whw"} << true
+            << "warning 1\nhub 2\nwarning 3\n";
         QTest::newRow("a count of 0")
             << QStringList{"QT_FATAL_WARNINGS=0", "QT_FATAL_CRITICALS=0"} << QStringList{"wcf"}
             << false << "Error: fatal 3\nwarning 1\ncritical 2\n";
@@ -1412,20 +1482,35 @@ private slots:
         QCOMPARE(QString::fromUtf8(probe.readAllStandardError()), written);
     }
 
-    // Graphics that cannot start leave a window that shows nothing: the hub's error, not Qt's
-    // abort.
-    void graphics_that_cannot_start_end_with_an_error() {
+    // Only where nothing can draw does the start end, with the hub's error first and code 1: a
+    // platform that draws with EGL alone, on a display whose EGL gives it no window surface,
+    // draws with no renderer, the software one named or not.
+    void where_nothing_can_draw_the_start_ends_with_an_error_data() {
+        QTest::addColumn<QStringList>("variables");
+        QTest::newRow("EGL alone") << QStringList{};
+        QTest::newRow("EGL alone, the software renderer named")
+            << QStringList{"QT_QUICK_BACKEND=software"};
+    }
+    void where_nothing_can_draw_the_start_ends_with_an_error() {
+        QFETCH(QStringList, variables);
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                           "/platforms/libqminimalegl.so"))
+            QSKIP("needs Qt's minimalegl platform");
+        const VirtualDisplay display;
+        if (!display.started())
+            QSKIP("needs Xvfb");
         QTemporaryDir dir;
-        QProcessEnvironment environment = message_environment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("QT_QUICK_BACKEND", "no-such-backend");
+        QProcessEnvironment environment = display_environment(display);
+        environment.insert("QT_QPA_PLATFORM", "minimalegl");
+        for (const QString& variable : variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
         QProcess hub;
         QVERIFY(run_to_end(hub, HUB_BINARY, {}, environment, dir.path()));
         QCOMPARE(ending(hub), QStringLiteral("exit 1"));
-        const QByteArray error = hub.readAllStandardError();
-        QVERIFY2(error.contains("\nError: Failed to initialize graphics backend"),
-                 error.constData());
-        QVERIFY(error.endsWith('\n'));
+        const QString error = QString::fromUtf8(hub.readAllStandardError());
+        QVERIFY2(error.startsWith("Error: ") && error.endsWith('\n') &&
+                     error.contains("Could not create the egl surface"),
+                 qPrintable(error));
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
