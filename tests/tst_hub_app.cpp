@@ -148,6 +148,108 @@ void end_with_the_test() {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+// What the hub binary writes on standard error, read as it comes. With its press messages on
+// (`tarvendale.presses.debug`), that is the window's own account of each press it judged
+// ("press at <time>: acts", or "dropped") and of each change it marked and then showed
+// ("marked", "shown at <time>"): a press made after "shown at" is made on what the window shows.
+// Nothing can be read where the hub's standard error is closed.
+class HubLog {
+public:
+    HubLog(QProcess& hub, bool open) : hub_(hub), open_(open) {}
+
+    [[nodiscard]] bool open() const { return open_; }
+    [[nodiscard]] bool running() const { return hub_.state() == QProcess::Running; }
+    // Everything written so far.
+    [[nodiscard]] const QByteArray& text() {
+        written_ += hub_.readAllStandardError();
+        return written_;
+    }
+    [[nodiscard]] qsizetype end() { return text().size(); }
+
+    // What the whole lines written from `from` on say of presses and marks.
+    struct Presses {
+        QByteArrayList judged; // "acts" or "dropped", a press each, in order
+        int marks = 0;
+        bool all_shown = false; // a mark was made, and the window showed the last one
+    };
+    [[nodiscard]] Presses presses_since(qsizetype from) {
+        const QByteArray& all = text();
+        const qsizetype whole = all.lastIndexOf('\n') + 1;
+        Presses seen;
+        if (whole <= from)
+            return seen;
+        const QByteArray prefix = "tarvendale.presses: ";
+        for (const QByteArray& line : all.mid(from, whole - from).split('\n')) {
+            if (!line.startsWith(prefix))
+                continue;
+            const QByteArray message = line.mid(prefix.size());
+            if (message.startsWith("press at ")) {
+                seen.judged << message.mid(message.lastIndexOf(' ') + 1);
+            } else if (message == "marked") {
+                ++seen.marks;
+                seen.all_shown = false;
+            } else if (message.startsWith("shown at ")) {
+                seen.all_shown = seen.marks > 0;
+            }
+        }
+        return seen;
+    }
+
+    // Waits until the first press made from `from` on has been judged and, with `marks`, until
+    // the window has shown what that press changed. What went wrong, else nothing.
+    [[nodiscard]] QString wait_for_press(qsizetype from, bool marks) {
+        Presses seen;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                seen = presses_since(from);
+                return !running() || (!seen.judged.isEmpty() &&
+                                      (seen.judged.first() != "acts" || !marks || seen.all_shown));
+            },
+            60000));
+        if (seen.judged.isEmpty())
+            return "the hub judged no press";
+        if (seen.judged.first() != "acts")
+            return "the press was " + QString::fromLatin1(seen.judged.first());
+        if (marks && !seen.all_shown)
+            return seen.marks == 0 ? "the press changed nothing that marks"
+                                   : "the window never showed what the press changed";
+        return {};
+    }
+
+private:
+    QProcess& hub_;
+    bool open_;
+    QByteArray written_;
+};
+
+[[nodiscard]] bool is_one_colour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Which side of a rectangle of the window a comparison looks at.
+enum class Side { inside, outside };
+
+// Whether the window's picture `now` differs from `before` on that side of `place`; a picture
+// of another size differs everywhere.
+[[nodiscard]] bool changed(const QImage& before, const QImage& now, QRect place, Side side) {
+    if (now.size() != before.size())
+        return true;
+    for (int y = 0; y < now.height(); ++y) {
+        for (int x = 0; x < now.width(); ++x) {
+            if (place.contains(x, y) == (side == Side::inside) &&
+                now.pixel(x, y) != before.pixel(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
 // A virtual X display of the test's own, for the hub binary on the platform its users have, and
 // xdotool to find its window and click it as a user does.
 class VirtualDisplay {
@@ -190,12 +292,33 @@ public:
         return run(xdotool_, arguments, output);
     }
     // A window as the display shows it, else a null image (ImageMagick's import is missing, or
-    // the window has gone).
+    // the window has gone). Uncompressed: a test grabs many times while it waits.
     [[nodiscard]] QImage grab(const QString& window) const {
-        QByteArray png;
-        if (import_.isEmpty() || !run(import_, {"-window", window, "png:-"}, &png))
+        QByteArray pixels;
+        if (import_.isEmpty() ||
+            !run(import_, {"-window", window, "-depth", "8", "ppm:-"}, &pixels))
             return {};
-        return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        return QImage::fromData(pixels, "PPM").convertToFormat(QImage::Format_RGB32);
+    }
+    // The part of the window that `part` cuts out (all of it when null), once the hub has drawn
+    // it and it stands still: two grabs in a row that agree and are not of one colour, as a
+    // window is before its first frame. A null image when the window goes, or never settles on
+    // a picture other than `unlike`.
+    [[nodiscard]] QImage settled(const QString& window, QRect part = {},
+                                 const QImage& unlike = {}) const {
+        QImage last;
+        QImage shown;
+        bool gone = false;
+        const bool still = QTest::qWaitFor(
+            [&] {
+                shown = grab(window).copy(part);
+                gone = shown.isNull();
+                const bool same = shown == last && !is_one_colour(shown) && shown != unlike;
+                last = shown;
+                return gone || same;
+            },
+            60000);
+        return still && !gone ? shown : QImage();
     }
     // The hub's window once it is shown, else nothing.
     [[nodiscard]] QString hub_window() const {
@@ -203,6 +326,11 @@ public:
         if (!xdotool({"search", "--onlyvisible", "--name", "^Tarvendale Hub$"}, &found))
             return {};
         return QString::fromLatin1(found.left(found.indexOf('\n')));
+    }
+    // Moves the pointer to a place in the window; false when xdotool failed.
+    [[nodiscard]] bool point_at(const QString& window, QPoint at) const {
+        return xdotool(
+            {"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y())});
     }
     // A click at a place in the window, then what more it names (keys to type, say); false when
     // xdotool failed.
@@ -213,100 +341,62 @@ public:
     }
     // The same for a click whose effect reaches beyond the control clicked (a dialog opening or
     // closing, another page), as a user makes it: with the pointer resting there and the window
-    // settled, then until the window shows a change away from the control and settles again. A
-    // press made before the window showed the last change acts on nothing, and what the press
-    // does to the control itself (its hover, its pressed look) can be on screen well before the
-    // change it makes elsewhere: a first dialog took more than half a second to be drawn.
-    [[nodiscard]] bool click_and_see(const QString& window, QPoint at) const {
-        if (!xdotool({"mousemove", "--window", window, QString::number(at.x()),
-                      QString::number(at.y())}) ||
-            settled_picture(window, {}).isEmpty())
-            return false;
-        const QImage before = grab(window);
-        const QRect control(at - QPoint(150, 40), QSize(300, 80));
-        const auto changed_elsewhere = [&](const QImage& now) {
-            if (now.size() != before.size())
-                return true;
-            for (int y = 0; y < now.height(); ++y)
-                for (int x = 0; x < now.width(); ++x)
-                    if (!control.contains(x, y) && now.pixel(x, y) != before.pixel(x, y))
-                        return true;
-            return false;
-        };
-        if (before.isNull() || !click(window, at) ||
-            !QTest::qWaitFor(
-                [&] {
-                    const QImage now = grab(window);
-                    return !now.isNull() && changed_elsewhere(now);
-                },
-                60000))
-            return false;
-        return !settled_picture(window, {}).isEmpty();
+    // settled, then until the window shows what the press changed. A press made before the
+    // window showed the last change acts on nothing, and what a press does to the control
+    // itself (its hover, its pressed look) is on screen well before what it changes elsewhere:
+    // a first dialog took more than half a second to be drawn. So where the hub's log can be
+    // read, its word tells first: the press acted, and the window showed every change it
+    // marked. Then the picture shows a change away from the control. What went wrong, else
+    // nothing.
+    [[nodiscard]] QString click_and_see(const QString& window, QPoint at, HubLog& log) const {
+        return press_and_see(window, at, {}, log, true,
+                             {QRect(at - QPoint(150, 40), QSize(300, 80)), Side::outside},
+                             "the window showed no change away from the control");
     }
-    // A click on a text field and keys typed into it, as a user makes them: a press made before
-    // the window showed the last change acts on nothing, and the window may show that change
-    // before the hub has learnt that it did (its event loop still busy with what the change
-    // started), so a user who sees no caret come up clicks again. The field's own place tells:
-    // it shows a caret and the keys once the press has acted, and stays as it was otherwise.
-    [[nodiscard]] bool type_into(const QString& window, QPoint field, const QString& keys) const {
-        const QRect place(field - QPoint(150, 20), QSize(300, 40));
-        if (!xdotool({"mousemove", "--window", window, QString::number(field.x()),
-                      QString::number(field.y())}))
-            return false;
-        const QImage before = grab(window);
-        if (before.isNull())
-            return false;
-        const auto changed_there = [&](const QImage& now) {
-            if (now.size() != before.size())
-                return true;
-            for (int y = std::max(0, place.top()); y <= std::min(now.height() - 1, place.bottom());
-                 ++y)
-                for (int x = std::max(0, place.left());
-                     x <= std::min(now.width() - 1, place.right()); ++x)
-                    if (now.pixel(x, y) != before.pixel(x, y))
-                        return true;
-            return false;
-        };
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!click(window, field, {"type", keys}))
-                return false;
-            if (QTest::qWaitFor(
-                    [&] {
-                        const QImage now = grab(window);
-                        return !now.isNull() && changed_there(now);
-                    },
-                    10000))
-                return true;
-        }
-        return false;
-    }
-    // The window's picture once it has drawn something other than one colour, other than `not_`,
-    // and the same in two grabs running; empty when none came.
-    [[nodiscard]] QByteArray settled_picture(const QString& window, const QByteArray& not_) const {
-        QByteArray last;
-        QByteArray settled;
-        // Empty unless it settled: the wait's own answer says no more.
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                const QByteArray now = picture(window);
-                const bool drawn =
-                    now.size() > 3 && now.count(now.left(3)) * 3 != now.size() && now != not_;
-                if (drawn && now == last)
-                    settled = now;
-                last = now;
-                return !settled.isEmpty();
-            },
-            60000));
-        return settled;
-    }
-    // The window's picture on the screen; empty when it could not be read.
-    [[nodiscard]] QByteArray picture(const QString& window) const {
-        QByteArray pixels;
-        return run(import_, {"-window", window, "-depth", "8", "rgb:-"}, &pixels) ? pixels
-                                                                                  : QByteArray();
+    // A click on a text field and keys typed into it, as a user makes them once the window
+    // shows the field: the press acts (the hub's log says so where it can be read), and the
+    // field's own place then shows a caret and the keys. What went wrong, else nothing.
+    [[nodiscard]] QString type_into(const QString& window, QPoint field, const QString& keys,
+                                    HubLog& log) const {
+        return press_and_see(window, field, {"type", keys}, log, false,
+                             {QRect(field - QPoint(150, 20), QSize(300, 40)), Side::inside},
+                             "no caret and no keys came up in the field");
     }
 
 private:
+    // Where a press shows its effect: one side of a rectangle of the window.
+    struct Where {
+        QRect place;
+        Side side;
+    };
+    // A click at `at` and what more `then` names, with the pointer resting there first and the
+    // window settled; then, where the log can be read, until the hub has judged the press and,
+    // with `marks`, shown what it changed; then until the picture changes where it is expected.
+    [[nodiscard]] QString press_and_see(const QString& window, QPoint at, const QStringList& then,
+                                        HubLog& log, bool marks, Where where,
+                                        const char* unseen) const {
+        if (!point_at(window, at))
+            return "xdotool could not move the pointer";
+        const QImage before = settled(window);
+        if (before.isNull())
+            return "the window never settled";
+        const qsizetype from = log.end();
+        if (!click(window, at, then))
+            return "xdotool could not click";
+        if (log.open()) {
+            if (const QString failed = log.wait_for_press(from, marks); !failed.isEmpty())
+                return failed;
+        }
+        if (!QTest::qWaitFor(
+                [&] {
+                    const QImage now = grab(window);
+                    return !now.isNull() && changed(before, now, where.place, where.side);
+                },
+                60000))
+            return QString::fromLatin1(unseen);
+        return {};
+    }
+
     [[nodiscard]] bool run(const QString& program, const QStringList& arguments,
                            QByteArray* output) const {
         QProcess tool;
@@ -341,6 +431,32 @@ constexpr QPoint off_the_window{1279, 799};
 // The sidebar and its border line; the pages lie right of it.
 constexpr int sidebar_width = 201;
 
+// Creates a project through the hub's window as a user does: "+ Novo Projeto", the name typed
+// into the dialog's field, "Criar", and then the project file is in the folder. What went wrong,
+// after the step it went wrong at, else nothing.
+[[nodiscard]] QString create_project(const VirtualDisplay& display, const QString& window,
+                                     HubLog& log, const fs::path& folder, const QString& name) {
+    const auto at = [](const char* step, const QString& failed) {
+        return failed.isEmpty() ? failed : "\"" + QString::fromLatin1(step) + "\": " + failed;
+    };
+    if (QString failed =
+            at("open the dialog", display.click_and_see(window, new_project_button, log));
+        !failed.isEmpty())
+        return failed;
+    if (QString failed =
+            at("type the name", display.type_into(window, project_name_field, name, log));
+        !failed.isEmpty())
+        return failed;
+    if (QString failed = at("press Criar", display.click_and_see(window, create_button, log));
+        !failed.isEmpty())
+        return failed;
+    const fs::path file = folder / (name.toStdString() + ".tarv");
+    if (!QTest::qWaitFor([&] { return !log.running() || fs::exists(file); }, 60000) ||
+        !fs::exists(file))
+        return at("see the file", "it is not in the folder");
+    return {};
+}
+
 // The hub's environment on the display, without the settings of the test's own environment that
 // would choose a style, a renderer or another platform.
 QProcessEnvironment display_environment(const VirtualDisplay& display) {
@@ -353,6 +469,17 @@ QProcessEnvironment display_environment(const VirtualDisplay& display) {
           "QT_QUICK_CONTROLS_CONF", "QT_QUICK_BACKEND", "QMLSCENE_DEVICE", "QSG_RHI_BACKEND",
           "QT_XCB_GL_INTEGRATION", "LIBGL_ALWAYS_INDIRECT", "MESA_GL_VERSION_OVERRIDE"})
         environment.remove(name);
+    return environment;
+}
+
+// The hub's environment on the display for creating projects in `dir`: no editor to start, so
+// that a creation only writes its file, then says on standard error that the editor did not
+// start; and the press log on, with the window's own word on each press and mark.
+QProcessEnvironment creating_environment(const VirtualDisplay& display, const QTemporaryDir& dir) {
+    fs::create_directory(fs::path(dir.path().toStdString()) / "no-programs");
+    QProcessEnvironment environment = display_environment(display);
+    environment.insert("PATH", dir.filePath("no-programs"));
+    environment.insert("QT_LOGGING_RULES", "tarvendale.presses.debug=true");
     return environment;
 }
 
@@ -382,37 +509,6 @@ struct Look {
     QImage installations;
 };
 
-[[nodiscard]] bool is_one_colour(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != image.pixel(0, 0))
-                return false;
-        }
-    }
-    return true;
-}
-
-// The part of the window that `part` cuts out, once the hub has drawn it and it stands still:
-// two grabs in a row that agree and are not a blank window. Only hovering and the sidebar's
-// entries move in this window, and the pointer is kept away from what is compared. A null image
-// when the window goes, or never settles on a picture other than `unlike`.
-[[nodiscard]] QImage settled(const VirtualDisplay& display, const QString& window, QRect part,
-                             const QImage& unlike = {}) {
-    QImage last;
-    QImage shown;
-    bool gone = false;
-    const bool still = QTest::qWaitFor(
-        [&] {
-            shown = display.grab(window).copy(part);
-            gone = shown.isNull();
-            const bool same = shown == last && !is_one_colour(shown) && shown != unlike;
-            last = shown;
-            return gone || same;
-        },
-        60000);
-    return still && !gone ? shown : QImage();
-}
-
 // How many pixels two pictures of the same part differ in by more than `levels` in any of red,
 // green and blue.
 [[nodiscard]] qsizetype differing_pixels(const QImage& a, const QImage& b, int levels = 0) {
@@ -432,7 +528,9 @@ struct Look {
 }
 
 // Runs the hub binary on the display in the folder and takes its look, then ends it; what it
-// wrote on standard error goes to `written`. Returns what went wrong, else nothing.
+// wrote on standard error goes to `written`. Only hovering and the sidebar's entries move in
+// this window, and the pointer is kept away from what is compared, so a page that has settled
+// shows what the hub draws there. Returns what went wrong, else nothing.
 [[nodiscard]] QString take_look(const VirtualDisplay& display,
                                 const QProcessEnvironment& environment, const QString& folder,
                                 Look& look, QByteArray* written = nullptr) {
@@ -457,10 +555,10 @@ struct Look {
         [&] { return !running() || !(window = display.hub_window()).isEmpty(); }, 60000));
     const QRect page(sidebar_width, 0, 1024 - sidebar_width, 720);
     if (running() && !window.isEmpty()) {
-        look.projects = settled(display, window, {});
+        look.projects = display.settled(window);
         if (!look.projects.isNull() &&
             display.click(window, installations_entry, {"mousemove", away_x, away_y}))
-            look.installations = settled(display, window, page, look.projects.copy(page));
+            look.installations = display.settled(window, page, look.projects.copy(page));
     }
     // A crash may come once the window has been drawn.
     QCoreApplication::processEvents();
@@ -1096,15 +1194,12 @@ private slots:
             QSKIP("needs Xvfb, xdotool and ImageMagick's import");
         QTemporaryDir dir;
         const fs::path root(dir.path().toStdString());
-        fs::create_directory(root / "no-programs");
-        QProcessEnvironment environment = message_environment();
-        environment.insert("DISPLAY", display.name());
-        environment.remove("WAYLAND_DISPLAY");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        // Qt warns that it cannot make the runtime folder, and there is no editor to start.
+        QProcessEnvironment environment = creating_environment(display, dir);
+        // Qt warns that it cannot make the runtime folder.
         environment.insert("XDG_RUNTIME_DIR", dir.filePath("missing/runtime"));
-        environment.insert("PATH", dir.filePath("no-programs"));
-        environment.insert("QT_LOGGING_RULES", "tarvendale.presses.debug=true");
+        // Nothing of the window is hovered until the test points at it.
+        QVERIFY(display.xdotool({"mousemove", QString::number(off_the_window.x()),
+                                 QString::number(off_the_window.y())}));
         QProcess hub;
         hub.setProcessEnvironment(environment);
         hub.setWorkingDirectory(dir.path());
@@ -1138,47 +1233,102 @@ private slots:
                 return !running() || !lent().empty() || !(window = display.hub_window()).isEmpty();
             },
             60000));
+        HubLog log(hub, !(closed & 4));
         // How the hub ended, with what it wrote where the row left standard error open.
-        const auto ended = [&hub] {
-            return ("the hub ended (" + ending(hub) + ") ").toUtf8() + hub.readAllStandardError();
+        const auto ended = [&] {
+            return ("the hub ended (" + ending(hub) + ") ").toUtf8() + log.text();
         };
         QVERIFY2(running(), ended().constData());
         QVERIFY2(lent().empty(), lent().c_str());
 
         // Each creation writes the project file, then says on standard error that the editor
-        // did not start. Where a step fails, the failure names it, with what the hub wrote by
-        // then, its judgement of each press among it.
-        QString failed_step;
-        const auto step = [&](const char* name, bool done) {
-            if (!done && failed_step.isEmpty())
-                failed_step = QString::fromLatin1(name);
-            return done;
+        // did not start. A failure names the step, with what the hub wrote by then: its
+        // judgement of each press among it.
+        const auto failure = [&](const QString& what, const QString& failed) {
+            if (!running())
+                return ended();
+            return (what + ", at " + failed + "; the hub wrote:\n").toUtf8() +
+                   (log.open() ? log.text() : "nothing that can be read: standard error is closed");
         };
-        const auto create = [&](const QString& name) {
-            failed_step.clear();
-            const fs::path file = root / (name.toStdString() + ".tarv");
-            return step("open the dialog", display.click_and_see(window, new_project_button)) &&
-                   step("type the name", display.type_into(window, project_name_field, name)) &&
-                   step("press Criar", display.click_and_see(window, create_button)) &&
-                   step("see the file",
-                        QTest::qWaitFor([&] { return !running() || fs::exists(file); }, 60000) &&
-                            fs::exists(file));
-        };
-        const auto not_created = [&](const char* name) {
-            return running() ? (QString::fromLatin1(name) + " was not created, at \"" +
-                                failed_step + "\"; the hub wrote:\n")
-                                       .toUtf8() +
-                                   hub.readAllStandardError()
-                             : ended();
-        };
-        // A user whose first try made nothing, the dialog having come up too late for the name
-        // field's press, tries again; the second dialog comes up at once.
-        QVERIFY2(create("Cena") || create("Cena"), not_created("Cena").constData());
-        QVERIFY(display.click_and_see(window, about_entry) &&
-                display.click_and_see(window, projects_entry));
+        const QString cena = create_project(display, window, log, root, "Cena");
+        QVERIFY2(cena.isEmpty(), failure("Cena was not created", cena).constData());
+        for (const QPoint entry : {about_entry, projects_entry}) {
+            const QString switched = display.click_and_see(window, entry, log);
+            QVERIFY2(switched.isEmpty(), failure("no page switch", switched).constData());
+        }
         // The dialog has closed and opens empty again: the window still answers.
-        QVERIFY2(create("Dois"), not_created("Dois").constData());
+        const QString dois = create_project(display, window, log, root, "Dois");
+        QVERIFY2(dois.isEmpty(), failure("Dois was not created", dois).constData());
         QVERIFY2(running(), ended().constData());
+        hub.kill();
+        hub.waitForFinished();
+    }
+
+    // A press acts on what the window shows: one on the new-project dialog's name field made
+    // before the window has shown the dialog finds no field there and acts on nothing, nor do
+    // the keys typed after it, so "Criar" then creates nothing. The hub is held (stopped) while
+    // both clicks and the keys are made, so the press on the field is made before the dialog can
+    // be drawn, however fast the hub draws it.
+    void the_name_field_takes_a_press_once_the_dialog_shows_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("pressed before the dialog shows") << true;
+        QTest::newRow("pressed once the dialog shows") << false;
+    }
+    void the_name_field_takes_a_press_once_the_dialog_shows() {
+        QFETCH(bool, held);
+        const VirtualDisplay display;
+        if (!display.can_grab())
+            QSKIP("needs Xvfb, xdotool and ImageMagick's import");
+        QTemporaryDir dir;
+        const fs::path root(dir.path().toStdString());
+        // Nothing of the window is hovered until the test points at it.
+        QVERIFY(display.xdotool({"mousemove", QString::number(off_the_window.x()),
+                                 QString::number(off_the_window.y())}));
+        QProcess hub;
+        hub.setProcessEnvironment(creating_environment(display, dir));
+        hub.setWorkingDirectory(dir.path());
+        hub.setChildProcessModifier(end_with_the_test);
+        hub.start(HUB_BINARY, {});
+        QVERIFY(hub.waitForStarted());
+        HubLog log(hub, true);
+        QString window;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !log.running() || !(window = display.hub_window()).isEmpty(); }, 60000));
+        QVERIFY2(log.running(), log.text().constData());
+        const auto said = [&](const QString& failed) {
+            return (failed + "; the hub wrote:\n").toUtf8() + log.text();
+        };
+
+        if (held) {
+            QVERIFY(display.point_at(window, new_project_button));
+            QVERIFY(!display.settled(window).isNull());
+            const qsizetype from = log.end();
+            // A stopped process reads nothing: the clicks and the keys wait for it in the
+            // order the display stamped them.
+            QCOMPARE(::kill(hub.processId(), SIGSTOP), 0);
+            const bool made = display.click(window, new_project_button) &&
+                              display.click(window, project_name_field, {"type", "Cedo"});
+            QCOMPARE(::kill(hub.processId(), SIGCONT), 0);
+            QVERIFY(made);
+            HubLog::Presses seen;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             seen = log.presses_since(from);
+                             return !log.running() || (seen.judged.size() == 2 && seen.all_shown);
+                         },
+                         60000),
+                     log.text().constData());
+            QVERIFY2(seen.judged == (QByteArrayList{"acts", "dropped"}), log.text().constData());
+        } else {
+            const QString opened = display.click_and_see(window, new_project_button, log);
+            QVERIFY2(opened.isEmpty(), said(opened).constData());
+            const QString typed = display.type_into(window, project_name_field, "Cedo", log);
+            QVERIFY2(typed.isEmpty(), said(typed).constData());
+        }
+        const QString created = display.click_and_see(window, create_button, log);
+        QVERIFY2(created.isEmpty(), said(created).constData());
+        QCOMPARE(fs::exists(root / "Cedo.tarv"), !held);
+        QVERIFY2(log.running(), log.text().constData());
         hub.kill();
         hub.waitForFinished();
     }
