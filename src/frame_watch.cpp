@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #if defined(HUB_X11_CLOCK) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -38,31 +39,55 @@ struct FrameWatch::Frames {
     // meanwhile. The answer then reaches the GUI thread ahead of every press made after it.
     xcb_connection_t* connection = nullptr; // set before any signal is connected
     std::uint32_t atom = 0;
-    std::atomic<std::uint32_t> clock_window{0};
-    // The frame (as the count of marks it shows) the last question dates, and the sequence
-    // number of that question's request: only an event the server sent after handling it
-    // answers it.
-    std::atomic<std::uint64_t> asked_for{0};
-    std::atomic<std::uint32_t> question{0};
+
+    // The last question: the frame it dates (as the count of marks that frame shows) and the
+    // sequence number of its request, for only an event the server sent after handling that
+    // request answers it.
+    struct Question {
+        std::uint64_t asked_for = 0;
+        std::uint32_t sequence = 0;
+    };
+
+    [[nodiscard]] Question last_question() {
+        const std::lock_guard lock(asking);
+        return question;
+    }
+
+    // The window the questions go to, 0 for none; a new one has no question out.
+    void use_clock_window(std::uint32_t window) {
+        const std::lock_guard lock(asking);
+        clock_window = window;
+        question = {};
+    }
 
     // Asks the X server's time for a frame showing every mark made, once a frame; from any
     // thread, libxcb being safe to share.
     void ask_time_of(std::uint64_t shown_marks) {
 #if HUB_HAS_X11_CLOCK
-        const std::uint32_t window = clock_window.load();
-        if (!connection || !window || shown_marks != marked.load() ||
-            asked_for.load() == shown_marks)
-            return;
-        // Appending nothing leaves the property as it was, and still reports the change.
-        question = xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, atom,
-                                       XCB_ATOM_STRING, 8, 0, nullptr)
-                       .sequence;
-        asked_for = shown_marks;
+        {
+            // Both threads may ask for the same frame, and the request may leave with another
+            // thread's flush as soon as it is written: the check, the request and its record are
+            // one step, so that an answer is never read against a question not yet recorded.
+            const std::lock_guard lock(asking);
+            if (!connection || !clock_window || shown_marks != marked.load() ||
+                question.asked_for == shown_marks)
+                return;
+            // Appending nothing leaves the property as it was, and still reports the change.
+            question = {shown_marks,
+                        xcb_change_property(connection, XCB_PROP_MODE_APPEND, clock_window, atom,
+                                            XCB_ATOM_STRING, 8, 0, nullptr)
+                            .sequence};
+        }
         xcb_flush(connection);
 #else
         Q_UNUSED(shown_marks);
 #endif
     }
+
+private:
+    std::mutex asking;
+    std::uint32_t clock_window = 0;
+    Question question;
 };
 
 namespace {
@@ -74,7 +99,9 @@ constexpr std::size_t xi_time_offset = 12;
 // Enough for every press queued behind an action that holds the window for long: a press the
 // watch has forgotten is judged by the order of delivery alone. Presses that went to another
 // window go as soon as a later one reaches this one.
-constexpr std::size_t server_presses_kept = 4096;
+constexpr std::size_t x_presses_kept = 4096;
+// Set in an event's type when a client sent it (SendEvent) rather than the server making it.
+constexpr std::uint8_t sent_by_a_client = 0x80;
 
 bool drop(QEvent* event) {
     event->accept(); // nothing is made of it elsewhere: no mouse event from a touch or a pen
@@ -88,7 +115,7 @@ FrameWatch::FrameWatch(QObject* parent) : QObject(parent), frames_(std::make_sha
     answer_wait_.setInterval(answer_timeout_ms);
     connect(&answer_wait_, &QTimer::timeout, this, [this] {
         qCDebug(lc_presses) << "no answer from the X server: the order of delivery tells";
-        answered(frames_->asked_for.load(), std::nullopt);
+        answered(frames_->last_question().asked_for, std::nullopt);
     });
 #if HUB_HAS_X11_CLOCK
     if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -128,22 +155,17 @@ FrameWatch::~FrameWatch() {
     if (window_)
         window_->removeEventFilter(this);
 #if HUB_HAS_X11_CLOCK
+    // The X connection is the application's, which outlives every window and so this watch.
+    // What the window's signals run holds only what they share with this watch, which outlives
+    // it: a frame the render thread presents as the watch goes may still ask through it. So the
+    // clock window is taken from it first, and only then destroyed: no question goes to a window
+    // that is gone, or to whatever the server next gives its id.
     if (clock_window_) {
+        frames_->use_clock_window(0);
         xcb_destroy_window(connection_, clock_window_);
         xcb_flush(connection_);
     }
 #endif
-}
-
-FrameWatch* FrameWatch::of(const QQuickWindow* window) {
-    if (!window)
-        return nullptr;
-    // Declared in the window, it belongs to the window's content item.
-    for (const QObject* holder :
-         {static_cast<const QObject*>(window->contentItem()), static_cast<const QObject*>(window)})
-        if (auto* watch = holder->findChild<FrameWatch*>(QString(), Qt::FindDirectChildrenOnly))
-            return watch;
-    return nullptr;
 }
 
 void FrameWatch::set_window(QQuickWindow* window) {
@@ -208,7 +230,7 @@ void FrameWatch::make_clock_window() {
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
     xcb_flush(connection_);
-    frames_->clock_window = clock_window_;
+    frames_->use_clock_window(clock_window_);
 #endif
 }
 
@@ -243,14 +265,22 @@ void FrameWatch::show(std::optional<std::uint32_t> server_time) {
     emit shownChanged();
 }
 
+void FrameWatch::remember_press(std::uint32_t time, bool stamped) {
+    x_presses_.push_back({time, stamped});
+    if (x_presses_.size() > x_presses_kept)
+        x_presses_.pop_front();
+}
+
 bool FrameWatch::stamped_by_server(std::uint32_t time) {
-    const auto found = std::find(server_presses_.begin(), server_presses_.end(), time);
-    if (found == server_presses_.end())
+    const auto found = std::find_if(x_presses_.begin(), x_presses_.end(),
+                                    [time](const XPress& press) { return press.time == time; });
+    if (found == x_presses_.end())
         return false;
-    // Presses reach the window in the order the server stamped them: those before it went to
+    const bool stamped = found->stamped;
+    // Presses reach the window in the order the server handed them over: those before it went to
     // another window.
-    server_presses_.erase(server_presses_.begin(), found + 1);
-    return true;
+    x_presses_.erase(x_presses_.begin(), found + 1);
+    return stamped;
 }
 
 bool FrameWatch::made_after_shown(quint64 timestamp) {
@@ -317,14 +347,12 @@ bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintpt
     if (type != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const auto remember = [this](std::uint32_t time) {
-        server_presses_.push_back(time);
-        if (server_presses_.size() > server_presses_kept)
-            server_presses_.pop_front();
-    };
-    switch (event->response_type & 0x7f) {
+    switch (event->response_type & ~sent_by_a_client) {
+    // A press another client sends carries whatever time it chose, mostly none (0): the server's
+    // clock cannot tell when it was made.
     case XCB_BUTTON_PRESS:
-        remember(reinterpret_cast<const xcb_button_press_event_t*>(event)->time);
+        remember_press(reinterpret_cast<const xcb_button_press_event_t*>(event)->time,
+                       !(event->response_type & sent_by_a_client));
         return false;
     case XCB_GE_GENERIC: {
         const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
@@ -332,7 +360,7 @@ bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintpt
             (generic->event_type == xi_button_press || generic->event_type == xi_touch_begin)) {
             std::uint32_t time = 0;
             std::memcpy(&time, reinterpret_cast<const char*>(event) + xi_time_offset, sizeof time);
-            remember(time);
+            remember_press(time, true);
         }
         return false;
     }
@@ -342,10 +370,12 @@ bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintpt
             return false;
         // Another client may change the property too, before the question as well as after it:
         // an event sent once the server had handled the question, whoever caused it, is stamped
-        // no earlier than the question was.
-        if (static_cast<std::int16_t>(notify->sequence -
-                                      static_cast<std::uint16_t>(frames_->question.load())) >= 0)
-            answered(frames_->asked_for.load(), notify->time);
+        // no earlier than the question was. One a client made up itself bears its own time.
+        const Frames::Question question = frames_->last_question();
+        if (!(event->response_type & sent_by_a_client) &&
+            static_cast<std::int16_t>(notify->sequence -
+                                      static_cast<std::uint16_t>(question.sequence)) >= 0)
+            answered(question.asked_for, notify->time);
         return true;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -355,8 +385,7 @@ bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintpt
         // Destroyed by another client: a question out is never answered, so ask again through
         // a new window.
         clock_window_ = 0;
-        frames_->clock_window = 0;
-        frames_->asked_for = 0;
+        frames_->use_clock_window(0);
         answer_wait_.stop();
         frame_presented();
         return true;

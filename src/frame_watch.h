@@ -28,7 +28,8 @@ struct xcb_connection_t;
 // it may still have been made before: the platform can hand over input queued while the loop was
 // held after drawing. On X11 the moment the frame was shown is taken from the X server, in the
 // clock that stamps its input events, and a press the server stamped earlier was made before.
-// Elsewhere, and for presses the server did not stamp, only the order of delivery tells.
+// Elsewhere, and for presses the server did not stamp (another client sends them with no time of
+// its own, or one in no clock the server keeps), only the order of delivery tells.
 //
 // It never locks input: a mark draws a frame even when it changes nothing on screen, and the
 // server's time is awaited for a bounded time only, after which the order of delivery tells.
@@ -50,19 +51,12 @@ public:
     [[nodiscard]] QQuickWindow* window() const { return window_; }
     void set_window(QQuickWindow* window);
 
-    // The watch of the window, or null when it has none.
-    [[nodiscard]] static FrameWatch* of(const QQuickWindow* window);
-
     // The scene has just changed under the pointer: until the window has presented a frame
     // drawn from the scene as it stands from now on, every press acts on nothing. Before the
     // window's first frame it changes nothing: there was nothing on screen yet.
     Q_INVOKABLE void mark();
     // Whether the window has shown the last mark, and a press delivered now may act.
     [[nodiscard]] bool shown() const { return shown_; }
-
-    // The X window whose property the watch changes to read the server's clock: 0 away from
-    // X11, and until the watch first asks.
-    [[nodiscard]] std::uint32_t clock_window() const { return clock_window_; }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
@@ -83,6 +77,7 @@ private:
     void show(std::optional<std::uint32_t> server_time);
     [[nodiscard]] bool made_after_shown(quint64 timestamp);
     [[nodiscard]] bool stamped_by_server(std::uint32_t time);
+    void remember_press(std::uint32_t time, bool stamped);
 
     std::shared_ptr<Frames> frames_;
     QPointer<QQuickWindow> window_;
@@ -107,7 +102,11 @@ private:
     std::uint32_t clock_window_ = 0;
     std::uint8_t input_extension_ = 0; // the XInput extension's opcode, 0 without it
     QTimer answer_wait_;
-    // The times of the latest presses the server stamped, oldest first, to tell them from
-    // presses stamped in another clock.
-    std::deque<std::uint32_t> server_presses_;
+    // The latest presses the X server handed over, oldest first, to tell those it stamped from
+    // presses sent by another client and presses stamped in another clock.
+    struct XPress {
+        std::uint32_t time;
+        bool stamped;
+    };
+    std::deque<XPress> x_presses_;
 };

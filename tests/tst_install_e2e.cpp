@@ -17,6 +17,8 @@
 #include <QtQuickTest>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // What a user sees on one card: the action, the progress box's texts and its fill.
@@ -279,9 +281,9 @@ private slots:
 
         QVERIFY(QQuickTest::qWaitForPolish(w));
         // The push of the uninstall's result is under way while the handler has not returned.
-        user_clicks::act_around_a_held_action(w, window_->version_model(),
-                                              &QAbstractItemModel::dataChanged, point, steps,
-                                              [point](const QString&) { return point; });
+        user_clicks::act_around_a_held_action(
+            w, user_clicks::raised(window_->version_model(), &QAbstractItemModel::dataChanged),
+            point, steps, [point](const QString&) { return point; });
         QVERIFY(QQuickTest::qWaitForPolish(w));
 
         QCOMPARE(view_of(card).action, action);
@@ -355,6 +357,91 @@ private slots:
             QCOMPARE(std::find(installed.begin(), installed.end(), version.toStdString()) !=
                          installed.end(),
                      false);
+        }
+    }
+
+    void the_end_of_an_install_holds_only_its_own_page_data() {
+        // The page shown as version 12.4's install ends, and what is pressed right after its end
+        // was pushed, before the window has drawn it: "+ Novo Projeto" is the empty projects
+        // page's button, "Desinstalar 12.4" the place of that version's progress box, which the
+        // end replaces with "Desinstalar", and the rest entries of the sidebar.
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("Projetos: + Novo Projeto") << "Projetos"
+                                                  << "+ Novo Projeto" << true;
+        QTest::newRow("Projetos: the Sobre entry") << "Projetos"
+                                                   << "Sobre" << true;
+        QTest::newRow("Sobre: the Projetos entry") << "Sobre"
+                                                   << "Projetos" << true;
+        QTest::newRow("Instalações: Desinstalar where the progress was")
+            << "Instalações"
+            << "Desinstalar 12.4" << false;
+    }
+
+    // The end of an install moves something under the pointer only on the installations page:
+    // a press made there before the window showed "Desinstalar" in place of the progress box
+    // acts on nothing, and on any other page, where nothing moved, it acts.
+    void the_end_of_an_install_holds_only_its_own_page() {
+        QFETCH(QString, page);
+        QFETCH(QString, press);
+        QFETCH(bool, acts);
+        QQuickWindow* w = window_->quick_window();
+        const QStringList pages{"Projetos", "Instalações", "Sobre"};
+        if (page != "Instalações") {
+            user_click(nav_entry(page));
+            QTRY_COMPARE(w->property("currentPage").toInt(), pages.indexOf(page));
+        }
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        QQuickItem* target = press == "+ Novo Projeto" ? item_named(root(), "EmptyStateButton")
+                             : press.startsWith("Desinstalar")
+                                 ? item_named(card_of(QStringLiteral("12.4")), "InstallButton")
+                                 : nav_entry(press);
+        QVERIFY(target);
+        const QPointF point =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+
+        const auto installed = [this] {
+            const auto& rows = window_->version_model().rows();
+            return std::any_of(rows.begin(), rows.end(), [](const VersionRow& row) {
+                return row.version == "12.4" && row.installed;
+            });
+        };
+        const int time = QTest::lastMouseTimestamp +
+                         10 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        bool pressed = false;
+        bool clicked = false;
+        QObject hook;
+        connect(&window_->version_model(), &RowModelBase::rowsReshaped, &hook, [&] {
+            if (pressed || !installed())
+                return;
+            pressed = true;
+            // Delivered once the window has laid out what the end changed, as input is.
+            QMetaObject::invokeMethod(
+                &hook,
+                [&] {
+                    user_clicks::lay_out(w->contentItem());
+                    user_clicks::button_at(w, QStringLiteral("click"), point, time);
+                    clicked = true;
+                },
+                Qt::QueuedConnection);
+        });
+        // Started as the installations page's "Instalar" starts it, whatever page is shown.
+        QVERIFY(QMetaObject::invokeMethod(w, "installVersion", Q_ARG(QString, "12.4")));
+        QVERIFY(user_clicks::wait_for_frame(w));
+        QTRY_VERIFY_WITH_TIMEOUT(clicked, 20000);
+        QTest::lastMouseTimestamp =
+            time + 10 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
+
+        QVERIFY(QQuickTest::qWaitForPolish(w));
+        if (press == "+ Novo Projeto") {
+            QCOMPARE(item_named(root(), "NewProjectDialog") != nullptr, acts);
+        } else if (press.startsWith("Desinstalar")) {
+            QCOMPARE(view_of(card_of(QStringLiteral("12.4"))).action,
+                     acts ? QStringLiteral("InstallButton") : QStringLiteral("UninstallButton"));
+        } else {
+            QCOMPARE(w->property("currentPage").toInt(),
+                     acts ? pages.indexOf(press) : pages.indexOf(page));
         }
     }
 

@@ -6,7 +6,9 @@
 #include "quick_items.h"
 #include "user_clicks.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPointer>
 #include <QProcess>
@@ -20,9 +22,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -47,6 +51,76 @@ Snapshot snapshot(const fs::path& folder) {
         entries[it->path().lexically_relative(folder).string()] =
             it->is_directory() ? "<folder>" : fixture::read_file(it->path());
     return entries;
+}
+
+// Runs what comes to this thread, timers aside, until `done` holds; false when it does not hold
+// within the settling time. Whatever a timer would set off waits meanwhile.
+template <typename Done> [[nodiscard]] bool without_timers(Done done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > user_clicks::settle_timeout_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    }
+    return true;
+}
+
+#if defined(HUB_TEST_XCB)
+// Takes every change of one property, on any window, before any later filter hears of it.
+class PropertyChangesTaken : public QAbstractNativeEventFilter {
+public:
+    explicit PropertyChangesTaken(xcb_atom_t atom) : atom_(atom) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PropertyChangesTaken() override {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    PropertyChangesTaken(const PropertyChangesTaken&) = delete;
+    PropertyChangesTaken& operator=(const PropertyChangesTaken&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY ||
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom != atom_)
+            return false;
+        ++taken;
+        return true;
+    }
+
+    int taken = 0;
+
+private:
+    xcb_atom_t atom_;
+};
+#endif
+
+// Runs a function each time a signal is raised that only the QML declares, such as a property's
+// change signal, which the function-pointer form of connect cannot name.
+class Relay : public QObject {
+    Q_OBJECT
+
+public:
+    Relay(QObject* parent, std::function<void()> then) : QObject(parent), then_(std::move(then)) {}
+
+public slots:
+    void raised() { then_(); }
+
+private:
+    std::function<void()> then_;
+};
+
+// The signal of the given signature of a window's element, as what an action raises while it
+// runs.
+user_clicks::WhenRunning qml_signal(QObject* sender, const char* signature) {
+    return [sender, signature](QObject* context, const std::function<void()>& then) {
+        const QMetaObject* meta = sender->metaObject();
+        const int signal = meta->indexOfSignal(signature);
+        QVERIFY2(signal >= 0, signature);
+        auto* relay = new Relay(context, then);
+        QObject::connect(sender, meta->method(signal), relay,
+                         relay->metaObject()->method(relay->metaObject()->indexOfSlot("raised()")));
+    };
 }
 
 } // namespace
@@ -127,6 +201,80 @@ class TestProjectsEndToEnd : public QObject {
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
                                    {"mousemove", QString::number(global.x()),
                                     QString::number(global.y()), button, "1"}),
+                 0);
+    }
+
+#if defined(HUB_TEST_XCB)
+    [[nodiscard]] static xcb_atom_t atom_named(xcb_connection_t* connection, const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return atom;
+    }
+
+    // The window the watch reads the X server's clock through, found as any other client finds
+    // it: the top-level window that holds the clock's property. 0 while there is none.
+    [[nodiscard]] static xcb_window_t clock_window_of(xcb_connection_t* connection,
+                                                      xcb_atom_t clock) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+        if (!tree)
+            return 0;
+        const auto free_tree = qScopeGuard([tree] { std::free(tree); });
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, children[i], clock, XCB_ATOM_ANY, 0, 0),
+                nullptr);
+            const bool holds = property && property->type != XCB_ATOM_NONE;
+            std::free(property);
+            if (holds)
+                return children[i];
+        }
+        return 0;
+    }
+#endif
+
+    // The hub on the projects a to d, with an editor that does not start, so that it stays for
+    // the next click; its watch, null when it could not start.
+    FrameWatch* start_on_four_projects() {
+        write_projects({"a", "b", "c", "d"});
+        start({});
+        if (!hub_)
+            return nullptr;
+        wired_->editor_starts = false;
+        return user_clicks::watch_of(window());
+    }
+
+    // What real clicks on an X display need and this run lacks; empty when it has it all.
+    [[nodiscard]] static QString missing_for_x11_clicks() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return QStringLiteral("the X server's clock is read on X11 only");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return QStringLiteral("xdotool is not installed");
+        return {};
+    }
+
+    // The X server stamps the events with times the test cannot choose: with a double-click
+    // interval of 1 ms, every press comes later than that after the one before, as those of a
+    // user who waits for the window do. The interval is restored when the result goes.
+    [[nodiscard]] static auto double_click_interval_of_1_ms() {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(1);
+        return qScopeGuard([hints, interval] { hints->setMouseDoubleClickInterval(interval); });
+    }
+
+    // Moves the X pointer there, as the user's hand does, and has another X client send the
+    // window a click at that point, as automation tools do: the server stamps no time on it.
+    void send_click_on_x11(const QPointF& point) const {
+        const QPoint global = window()->mapToGlobal(point).toPoint();
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {"mousemove", QString::number(global.x()),
+                                    QString::number(global.y()), "click", "--window",
+                                    QString::number(window()->winId()), "1"}),
                  0);
     }
 
@@ -526,11 +674,14 @@ private slots:
         // The action, set off by a click: "delete" on the top card's trash; "create Z" on
         // "Criar" with "Z" typed, where the editor does not start and the folder is rescanned;
         // "refresh" on the refresh button, once another program has written a project "Nova"
-        // newer than all. The steps come after that click, at places as the window showed them
-        // before it: "trash" is the top card's trash, "next Abrir" the second card's "Abrir",
-        // "Instalações" that entry of the sidebar, "Desinstalar" the place of version 12.5's
-        // button on the installations page, and "+ Novo Projeto" the place of the empty
-        // projects page's button.
+        // newer than all; "open the dialog" on "+ Novo Projeto", where only the dialog comes
+        // up; "back to Projetos" on that entry of the sidebar, from the installations page,
+        // where only the page changes. The steps come after that click, at places as the window
+        // showed them before it, or as it shows them once the action is done: "trash" is the
+        // top card's trash, "next Abrir" the second card's "Abrir", "Instalações" that entry of
+        // the sidebar, "Desinstalar" the place of version 12.5's button on the installations
+        // page, "+ Novo Projeto" the place of the empty projects page's button, and "Criar"
+        // the dialog's.
         QTest::addColumn<QStringList>("projects"); // on disk at first, newest first
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("steps");
@@ -583,6 +734,18 @@ private slots:
         QTest::newRow("the trash once the refresh shows")
             << six << "refresh" << QStringList{"during: click trash", "after: click trash"} << six
             << none << "Projetos";
+        QTest::newRow("Criar's place while the dialog comes up")
+            << six << "open the dialog" << QStringList{"during: click Criar"} << six << none
+            << "dialog";
+        QTest::newRow("Criar once the dialog shows")
+            << six << "open the dialog" << QStringList{"during: click Criar", "after: click Criar"}
+            << six + QStringList{"projeto"} << QStringList{"projeto"} << "Projetos";
+        QTest::newRow("the trash's place while the projects page comes back")
+            << six << "back to Projetos" << QStringList{"during: click trash"} << six << none
+            << "Projetos";
+        QTest::newRow("the trash once the projects page shows")
+            << six << "back to Projetos" << QStringList{"during: click trash", "after: click trash"}
+            << six.mid(1) << none << "Projetos";
     }
 
     // An action that holds the event loop (a delete on a slow disk, the rescan of a large or
@@ -652,8 +815,18 @@ private slots:
         places["trash"] = centre_of(item_named(before[0], "CardDeleteButton"));
         if (before.size() > 1)
             places["next Abrir"] = centre_of(item_named(before[1], "CardOpenButton"));
+        if (needs("Criar")) {
+            open_dialog_and_type(QString());
+            QVERIFY(QQuickTest::qWaitForPolish(window()));
+            places["Criar"] = centre_of(find("CreateButton"));
+            user_click(find("CancelButton"));
+            verify_dialog_closed();
+        }
 
         QPointF start_at = places.at("trash");
+        // The push of the action's result is under way while the handler has not returned.
+        user_clicks::WhenRunning running =
+            user_clicks::raised(hub_->project_model(), &RowModelBase::rowsReshaped);
         if (action == "create Z") {
             open_dialog_and_type(QStringLiteral("Z"));
             start_at = centre_of(find("CreateButton"));
@@ -662,10 +835,19 @@ private slots:
             fixture::write_file(newer, "{}");
             fixture::set_write_time(newer, projects_time + 60);
             start_at = centre_of(find("SearchButton"));
+        } else if (action == "open the dialog") {
+            start_at = centre_of(find("NewProjectButton"));
+            running = qml_signal(find("ProjectsPage"), "newProjectDialogOpenChanged()");
+        } else if (action == "back to Projetos") {
+            user_click(nav_entry("Instalações"));
+            QTRY_VERIFY(find("InstallationsPage"));
+            start_at = centre_of(nav_entry("Projetos"));
+            running = qml_signal(window(), "currentPageChanged()");
         }
-        // The push of the action's result is under way while the handler has not returned.
+        if (QTest::currentTestFailed())
+            return;
         user_clicks::act_around_a_held_action(
-            window(), hub_->project_model(), &RowModelBase::rowsReshaped, start_at, steps,
+            window(), running, start_at, steps,
             [&places](const QString& place) { return places.at(place); },
             x11 ? [this](const QString& act,
                          const QPointF& point) { move_and_click_on_x11(act, point); }
@@ -699,7 +881,7 @@ private slots:
         QVERIFY(wired_->exits.empty());
         // Once the window shows everything, the real pointer acts.
         if (x11 && shown == "Projetos") {
-            QTRY_VERIFY(FrameWatch::of(window())->shown());
+            QTRY_VERIFY(user_clicks::watch_of(window())->shown());
             move_and_click_on_x11("click", centre_of(find("NewProjectButton")));
             QTRY_VERIFY(find("NewProjectDialog"));
         }
@@ -781,7 +963,7 @@ private slots:
             QVERIFY(render->changed.wait_for(lock, std::chrono::seconds(10),
                                              [&] { return render->presented > before; }));
         }
-        QCoreApplication::sendPostedEvents(FrameWatch::of(window()), QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(user_clicks::watch_of(window()), QEvent::MetaCall);
 
         // "b" lies where "a" was; the screen still shows "a".
         user_clicks::lay_out(window()->contentItem());
@@ -810,38 +992,27 @@ private slots:
     void another_x_client_at_the_clock_window_refuses_no_press() {
         QFETCH(QString, change);
         QFETCH(bool, during);
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("the X server's clock is read on X11 only");
 #if !defined(HUB_TEST_XCB)
         QSKIP("built without the X client library");
 #else
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("xdotool is not installed");
-        QStyleHints* hints = QGuiApplication::styleHints();
-        const int interval = hints->mouseDoubleClickInterval();
-        const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
-        hints->setMouseDoubleClickInterval(1);
-        write_projects({"a", "b", "c", "d"});
-        start({});
-        wired_->editor_starts = false;
-        FrameWatch* watch = FrameWatch::of(window());
+        if (const QString missing = missing_for_x11_clicks(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const auto restore = double_click_interval_of_1_ms();
+        FrameWatch* watch = start_on_four_projects();
         QVERIFY(watch);
-        // The watch has asked the server at least once: its window stands.
-        QVERIFY(user_clicks::wait_for_frame(window()));
-        QVERIFY(watch->clock_window());
-
         xcb_connection_t* other = xcb_connect(nullptr, nullptr);
         const auto disconnect = qScopeGuard([other] { xcb_disconnect(other); });
         QVERIFY(!xcb_connection_has_error(other));
-        constexpr char name[] = "_TARVENDALE_HUB_CLOCK";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, sizeof name - 1, name), nullptr);
-        QVERIFY(atom);
-        const xcb_atom_t clock_atom = atom->atom;
-        std::free(atom);
+        const xcb_atom_t clock_atom = atom_named(other, "_TARVENDALE_HUB_CLOCK");
+        QVERIFY(clock_atom);
+        // The watch has asked the server at least once: its window stands.
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        QVERIFY(clock_window_of(other, clock_atom));
+
         // Done by the server before anything the hub asks after it.
         const auto interfere = [&] {
-            if (const std::uint32_t clock = watch->clock_window(); clock && change == "set")
+            if (const xcb_window_t clock = clock_window_of(other, clock_atom);
+                clock && change == "set")
                 xcb_change_property(other, XCB_PROP_MODE_REPLACE, clock, clock_atom,
                                     XCB_ATOM_STRING, 8, 1, "x");
             else if (clock)
@@ -866,6 +1037,134 @@ private slots:
         QTRY_COMPARE(wired_->editor_arguments(),
                      std::vector<std::string>{(folder_ / "d.tarv").string()});
         QCOMPARE(project_files(), std::size_t(1));
+#endif
+    }
+
+    void a_press_another_x_client_sends_acts_data() {
+        // Clicked in turn, each once the window shows what the one before changed: "trash" is
+        // the top card's, "+ Novo Projeto" the button below the list, "Cancelar" the dialog's,
+        // "Desinstalar" version 12.5's button, and the rest entries of the sidebar.
+        QTest::addColumn<QStringList>("presses");
+        QTest::newRow("the trash") << QStringList{"trash", "trash", "trash"};
+        QTest::newRow("the sidebar")
+            << QStringList{"Instalações", "Sobre", "Projetos", "Instalações"};
+        QTest::newRow("+ Novo Projeto and Cancelar")
+            << QStringList{"+ Novo Projeto", "Cancelar", "+ Novo Projeto", "Cancelar"};
+        QTest::newRow("Desinstalar") << QStringList{"Instalações", "Desinstalar", "Projetos"};
+    }
+
+    // Another X client, as automation and macro tools do, may send the window presses of its
+    // own making: the server stamps no time on them, and they mostly carry none. Each one made
+    // once the window shows what the one before changed acts, however often the window has
+    // marked before.
+    void a_press_another_x_client_sends_acts() {
+        QFETCH(QStringList, presses);
+        if (const QString missing = missing_for_x11_clicks(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        // The presses come as fast as the window shows each change, which may be within a
+        // double-click interval: a user's would not.
+        const auto restore = double_click_interval_of_1_ms();
+        FrameWatch* watch = start_on_four_projects();
+        QVERIFY(watch);
+        QVERIFY(user_clicks::wait_for_frame(window()));
+
+        const QStringList pages{"Projetos", "Instalações", "Sobre"};
+        for (const QString& press : presses) {
+            QVERIFY(QQuickTest::qWaitForPolish(window()));
+            QTRY_VERIFY(watch->shown());
+            QQuickItem* target = nullptr;
+            std::function<bool()> done;
+            if (press == "trash") {
+                target = item_named(cards_top_down().first(), "CardDeleteButton");
+                done = [this, files = project_files()] { return project_files() == files - 1; };
+            } else if (press == "+ Novo Projeto" || press == "Cancelar") {
+                target = find(press == "Cancelar" ? "CancelButton" : "NewProjectButton");
+                done = [this, open = press != "Cancelar"] {
+                    return (find("NewProjectDialog") != nullptr) == open;
+                };
+            } else if (press == "Desinstalar") {
+                target = uninstall_button("12.5");
+                done = [this] {
+                    const std::lock_guard lock(state_->mutex);
+                    const auto& installed = state_->data.installed_versions;
+                    return std::find(installed.begin(), installed.end(), "12.5") == installed.end();
+                };
+            } else {
+                target = nav_entry(press);
+                done = [this, page = pages.indexOf(press)] {
+                    return window()->property("currentPage").toInt() == page;
+                };
+            }
+            QVERIFY2(target, qPrintable(press));
+            send_click_on_x11(centre_of(target));
+            QTRY_VERIFY2(done(), qPrintable(press));
+        }
+    }
+
+    // The X server dates the frame that shows a change within a round trip: a press made once
+    // that frame is on screen acts as soon as it comes, long before the watch would stop
+    // waiting for the server. With no timer run on this thread meanwhile, nothing but the
+    // server's answer can let it act.
+    void a_press_after_the_frame_is_judged_by_the_servers_answer() {
+        if (const QString missing = missing_for_x11_clicks(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        write_projects({"a"});
+        start({});
+        FrameWatch* watch = user_clicks::watch_of(window());
+        QVERIFY(watch);
+        QVERIFY(user_clicks::wait_for_frame(window()));
+
+        // Only a frame synchronised after the mark shows it. The frame may be drawn on a render
+        // thread, which may still present one as this test ends.
+        struct Frame {
+            std::atomic<bool> marked = false;
+            std::atomic<bool> synchronised = false;
+            std::atomic<bool> presented = false;
+        };
+        const auto frame = std::make_shared<Frame>();
+        const QMetaObject::Connection synchronising =
+            connect(window(), &QQuickWindow::afterSynchronizing,
+                    [frame] { frame->synchronised = frame->marked.load(); });
+        const QMetaObject::Connection swapping =
+            connect(window(), &QQuickWindow::frameSwapped,
+                    [frame] { frame->presented = frame->synchronised.load(); });
+        const auto disconnect = qScopeGuard([&] {
+            QObject::disconnect(synchronising);
+            QObject::disconnect(swapping);
+        });
+        frame->marked = true;
+        watch->mark();
+        // What the platform's timer would deliver to have the window draw, at once.
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &update);
+        QVERIFY(without_timers([&] { return frame->presented.load(); }));
+
+        move_and_click_on_x11("click", centre_of(nav_entry("Sobre")));
+        QVERIFY2(without_timers([this] { return window()->property("currentPage").toInt() == 2; }),
+                 "the press made once the frame showed did not act");
+    }
+
+    // A server that never answers, here because another filter takes every change of the
+    // clock's property before the watch hears of it, locks no input: once the watch has waited
+    // its bounded while, the order of delivery tells, and a press acts.
+    void a_clock_that_never_answers_locks_no_input() {
+#if !defined(HUB_TEST_XCB)
+        QSKIP("built without the X client library");
+#else
+        if (const QString missing = missing_for_x11_clicks(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        write_projects({"a", "b"});
+        start({});
+        xcb_connection_t* x11 =
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const PropertyChangesTaken lost(atom_named(x11, "_TARVENDALE_HUB_CLOCK"));
+
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        QVERIFY2(lost.taken > 0, "the server's answer reached the watch");
+        move_and_click_on_x11("click",
+                              centre_of(item_named(cards_top_down().first(), "CardDeleteButton")));
+        QTRY_COMPARE(project_files(), std::size_t(1));
+        QVERIFY(fs::exists(folder_ / "b.tarv"));
 #endif
     }
 

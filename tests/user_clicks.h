@@ -25,12 +25,22 @@ namespace user_clicks {
 // Long enough for a frame on a machine that is busy with other work.
 inline constexpr int settle_timeout_ms = 30000;
 
+// The window's watch over presses, as the window declares it; null when it has none.
+[[nodiscard]] inline FrameWatch* watch_of(const QQuickWindow* window) {
+    // Declared in the window, it belongs to the window's content item.
+    for (const QObject* holder :
+         {static_cast<const QObject*>(window->contentItem()), static_cast<const QObject*>(window)})
+        if (auto* watch = holder->findChild<FrameWatch*>(QString(), Qt::FindDirectChildrenOnly))
+            return watch;
+    return nullptr;
+}
+
 // Waits until the window has presented a frame drawn from the scene as it stands now, as the
 // window's own watch tells (on X11 once the X server has dated it), and lets what that frame set
 // off on this thread run. It asks the watch by marking the scene: a press made before that frame
 // acts on nothing, so a real pointer's presses must have reached the window first.
 [[nodiscard]] inline bool wait_for_frame(QQuickWindow* window) {
-    FrameWatch* watch = FrameWatch::of(window);
+    FrameWatch* watch = watch_of(window);
     if (!watch)
         return false;
     watch->mark();
@@ -108,17 +118,52 @@ private:
     QList<Event> held_;
 };
 
+// Counts the presses that reach a window, whatever becomes of them. Made after the window's
+// watch, it hears of each press before the watch does.
+class PressesSeen : public QObject {
+public:
+    explicit PressesSeen(QWindow* window) : window_(window) { window->installEventFilter(this); }
+    ~PressesSeen() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+    PressesSeen(const PressesSeen&) = delete;
+    PressesSeen& operator=(const PressesSeen&) = delete;
+
+    [[nodiscard]] int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count_ += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+
+private:
+    QPointer<QWindow> window_;
+    int count_ = 0;
+};
+
+// Runs `then` in `context` whenever the action runs on: connects it to what the action raises
+// before it returns.
+using WhenRunning = std::function<void(QObject* context, const std::function<void()>& then)>;
+
+// The signal of a sender, such as the push of a model, as what an action raises while it runs.
+template <typename Sender, typename Signal>
+[[nodiscard]] WhenRunning raised(const Sender& sender, Signal signal) {
+    return [&sender, signal](QObject* context, const std::function<void()>& then) {
+        QObject::connect(&sender, signal, context, then);
+    };
+}
+
 // Plays the user's part around an action that holds the window's event loop: the click at
 // `start` that sets it off, then the steps (see LateStep) made while it runs, 700 ms on, and
 // those made once the window shows its result, 2 s on, each stamped with the time the user made
-// it. `running` is a signal of the model that the action's push raises before the action
-// returns: the steps "during" are made the first time it comes, held, and delivered once the
-// action has returned, before the window draws again. `place_of` tells where a step's place
-// lies. A `real_pointer` that is given does every step with the platform's own pointer instead,
-// which the window system stamps and hands over as it does a user's.
-template <typename Model, typename Signal>
-void act_around_a_held_action(
-    QQuickWindow* window, const Model& model, Signal running, const QPointF& start,
+// it. The steps "during" are made the first time `running` tells that the action runs on, held,
+// and delivered once the action has returned, before the window draws again. `place_of` tells
+// where a step's place lies. A `real_pointer` that is given does every step with the platform's
+// own pointer instead, which the window system stamps and hands over as it does a user's.
+inline void act_around_a_held_action(
+    QQuickWindow* window, const WhenRunning& running, const QPointF& start,
     const QStringList& steps, const std::function<QPointF(const QString& place)>& place_of,
     const std::function<void(const QString& act, const QPointF& point)>& real_pointer = {}) {
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
@@ -126,7 +171,10 @@ void act_around_a_held_action(
     int during = first + 700;
     int after = first + 2000;
     HeldInput held;
+    const PressesSeen seen(window);
+    int presses = 0;
     const auto act = [&](const QString& what, const QPointF& point, int time, bool holding) {
+        presses += what != "release";
         if (real_pointer)
             real_pointer(what, point);
         else if (holding)
@@ -141,7 +189,7 @@ void act_around_a_held_action(
     };
     bool ran = false;
     QObject hook;
-    QObject::connect(&model, running, &hook, [&] {
+    running(&hook, [&] {
         if (!std::exchange(ran, true))
             act_steps(true, during);
     });
@@ -149,8 +197,16 @@ void act_around_a_held_action(
     QVERIFY(wait_for_frame(window));
     act(QStringLiteral("click"), start, first, false);
     QTRY_VERIFY(ran);
-    held.deliver(window);
-    QVERIFY(wait_for_frame(window));
+    if (real_pointer) {
+        // The steps after come once every press made so far has reached the window and its
+        // watch says the window shows the action's result: a mark of the test's own here would
+        // hide one that the window failed to make.
+        QTRY_VERIFY_WITH_TIMEOUT(seen.count() == presses, settle_timeout_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(watch_of(window)->shown(), settle_timeout_ms);
+    } else {
+        held.deliver(window);
+        QVERIFY(wait_for_frame(window));
+    }
     act_steps(false, after);
     QTest::lastMouseTimestamp = after + 10 * interval;
 }

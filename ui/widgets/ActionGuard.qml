@@ -19,6 +19,7 @@ Item {
         if (!passes())
             return false;
         clock.lastActionPress = clock.currentPress;
+        clock.lastActionArrival = clock.currentArrival;
         return true;
     }
 
@@ -27,25 +28,34 @@ Item {
     function passes(): bool {
         // The linter of Qt 6.4 knows the style hints only as a QObject; the property resolves.
         const interval = Qt.styleHints.mouseDoubleClickInterval; // qmllint disable type
-        const elapsed = clock.currentPress - clock.lastActionPress;
+        // Once either press lacks a time of its own, only when they came tells how far apart
+        // they were.
+        const timed = clock.currentPress > 0 && clock.lastActionPress > 0;
+        const elapsed = timed ? clock.currentPress - clock.lastActionPress
+                              : clock.currentArrival - clock.lastActionArrival;
         return !(elapsed >= 0 && elapsed < interval);
     }
 
-    // Times in the input events' own clock, in milliseconds; NaN before the first one, which
-    // never compares as within the interval.
+    // Times in milliseconds, NaN before the first press, which never compares as within the
+    // interval: in the input events' own clock, 0 for a press that carries no time (one that
+    // another X client sent), and when the press reached the guard.
     QtObject {
         id: clock
 
         property real currentPress: NaN
+        property real currentArrival: NaN
         property real lastActionPress: NaN
+        property real lastActionArrival: NaN
     }
 
     // A point handler takes a passive grab without accepting the point, so the press still
     // reaches the buttons beneath; the grab comes as the press is delivered, with its own time.
     PointHandler {
         onGrabChanged: (transition, point) => {
-            if (transition === PointerDevice.GrabPassive)
+            if (transition === PointerDevice.GrabPassive) {
                 clock.currentPress = point.timestamp;
+                clock.currentArrival = Date.now();
+            }
         }
     }
 }

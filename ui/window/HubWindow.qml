@@ -49,8 +49,10 @@ Window {
 
     // Whatever moves or replaces what lies under the pointer marks the scene: a press on the
     // window made before the window showed the last mark acts on nothing. A push of the lists
-    // marks when it moves rows or changes a card's buttons, not for an installation's progress;
-    // the new-project dialog marks as it opens or closes, whichever side opens or closes it.
+    // marks when it moves rows or changes a card's buttons, not for an installation's progress,
+    // and only while the list's page is shown: a hidden page has nothing under the pointer, and
+    // the about page's history shows nothing that an install or uninstall changes. The
+    // new-project dialog marks as it opens or closes, whichever side opens or closes it.
     onCurrentPageChanged: frameWatch.mark()
 
     FrameWatch {
@@ -63,7 +65,8 @@ Window {
         target: root.projectModel
 
         function onRowsReshaped() {
-            frameWatch.mark()
+            if (root.isShown(0))
+                frameWatch.mark()
         }
     }
 
@@ -71,7 +74,8 @@ Window {
         target: root.versionModel
 
         function onRowsReshaped() {
-            frameWatch.mark()
+            if (root.isShown(1))
+                frameWatch.mark()
         }
     }
 
