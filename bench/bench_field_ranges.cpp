@@ -7,9 +7,9 @@
 // same order, so what it times is what the hub spends on one request, less the bus. A range that
 // runs far past the text shows what each offset beyond it costs, which is all the hub can do
 // about an end the bridge is sent: the bridge walks to it whatever the field answers.
-#include "bench_environment.h"
 #include "hub_app.h"
 #include "quick_items.h"
+#include "window_benchmarks.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -176,13 +176,5 @@ BENCHMARK(offset_at_point)
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    const BenchEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    {
-        QApplication app(argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        shown().reset(); // the window goes before its application
-    }
-    benchmark::Shutdown();
-    return 0;
+    return run_window_benchmarks(argc, argv, [] { shown().reset(); });
 }

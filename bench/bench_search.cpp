@@ -6,8 +6,8 @@
 // The application lives for the whole run and each folder's window is made once: the toolkit
 // keeps objects of its own (the animation timers among them) beyond an application, and those
 // made under one application must not meet the next.
-#include "bench_environment.h"
 #include "hub_app.h"
+#include "window_benchmarks.h"
 
 #include <QApplication>
 #include <QQuickWindow>
@@ -93,13 +93,5 @@ void search_keystroke(benchmark::State& state) {
 BENCHMARK(search_keystroke)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    const BenchEnvironment environment;
-    benchmark::Initialize(&argc, argv);
-    {
-        QApplication app(argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        hubs().clear(); // the windows go before their application
-    }
-    benchmark::Shutdown();
-    return 0;
+    return run_window_benchmarks(argc, argv, [] { hubs().clear(); });
 }
