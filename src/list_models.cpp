@@ -29,26 +29,13 @@ int line_width(const QString& text, const QFont& font) {
     return line.isValid() ? static_cast<int>(std::ceil(line.naturalTextWidth())) : 0;
 }
 
-// What a version card shows in its action's place: "Desinstalar", "Instalar" or the progress box.
-// The card shows what the row's action role names; a push that changes it reshapes the list.
-enum class Action { uninstall, install, progress };
-
-Action action_of(const VersionRow& row) {
+// What a version card shows in its action's place, as the row's action role names it:
+// "uninstall" ("Desinstalar"), "install" ("Instalar") or "progress" (the progress box). A push
+// that changes it reshapes the list.
+QLatin1StringView action_of(const VersionRow& row) {
     if (row.installed)
-        return Action::uninstall;
-    return row.install_state == "idle" ? Action::install : Action::progress;
-}
-
-QVariant action_name(const VersionRow& row) {
-    switch (action_of(row)) {
-    case Action::uninstall:
-        return QStringLiteral("uninstall");
-    case Action::install:
-        return QStringLiteral("install");
-    case Action::progress:
-        return QStringLiteral("progress");
-    }
-    return {};
+        return QLatin1StringView("uninstall");
+    return QLatin1StringView(row.install_state == "idle" ? "install" : "progress");
 }
 
 // The box's bar, percentage and status line move on, from downloading to installing too, while
@@ -145,7 +132,7 @@ VersionListModel* new_version_list_model(QObject* parent) {
             {"downloadSizeText", [](const VersionRow& r) { return text(r.download_size_text); }},
             {"isCurrent", [](const VersionRow& r) { return QVariant(r.is_current); }},
             {"installed", [](const VersionRow& r) { return QVariant(r.installed); }},
-            {"action", action_name},
+            {"action", [](const VersionRow& r) { return QVariant(QString(action_of(r))); }},
         },
         parent, installation_step);
 }

@@ -15,8 +15,10 @@
 #include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -250,6 +252,10 @@ enum class Side { inside, outside };
     return false;
 }
 
+// The virtual display below puts the window at its top left corner: here the pointer hovers nothing
+// of it.
+constexpr QPoint off_the_window{1279, 799};
+
 // A virtual X display of the test's own, for the hub binary on the platform its users have, and
 // xdotool to find its window and click it as a user does.
 class VirtualDisplay {
@@ -331,6 +337,11 @@ public:
     [[nodiscard]] bool point_at(const QString& window, QPoint at) const {
         return xdotool(
             {"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y())});
+    }
+    // Moves the pointer to the screen's far corner, off any window; false when xdotool failed.
+    [[nodiscard]] bool point_off_the_window() const {
+        return xdotool({"mousemove", QString::number(off_the_window.x()),
+                        QString::number(off_the_window.y())});
     }
     // A click at a place in the window, then what more it names (keys to type, say); false when
     // xdotool failed.
@@ -426,8 +437,6 @@ constexpr QPoint about_entry{46, 194};
 constexpr QPoint new_project_button{612, 671};
 constexpr QPoint project_name_field{612, 356};
 constexpr QPoint create_button{710, 434};
-// The display puts the window at its top left corner: here the pointer hovers nothing of it.
-constexpr QPoint off_the_window{1279, 799};
 // The sidebar and its border line; the pages lie right of it.
 constexpr int sidebar_width = 201;
 
@@ -436,24 +445,23 @@ constexpr int sidebar_width = 201;
 // after the step it went wrong at, else nothing.
 [[nodiscard]] QString create_project(const VirtualDisplay& display, const QString& window,
                                      HubLog& log, const fs::path& folder, const QString& name) {
-    const auto at = [](const char* step, const QString& failed) {
-        return failed.isEmpty() ? failed : "\"" + QString::fromLatin1(step) + "\": " + failed;
-    };
-    if (QString failed =
-            at("open the dialog", display.click_and_see(window, new_project_button, log));
-        !failed.isEmpty())
-        return failed;
-    if (QString failed =
-            at("type the name", display.type_into(window, project_name_field, name, log));
-        !failed.isEmpty())
-        return failed;
-    if (QString failed = at("press Criar", display.click_and_see(window, create_button, log));
-        !failed.isEmpty())
-        return failed;
     const fs::path file = folder / (name.toStdString() + ".tarv");
-    if (!QTest::qWaitFor([&] { return !log.running() || fs::exists(file); }, 60000) ||
-        !fs::exists(file))
-        return at("see the file", "it is not in the folder");
+    const std::pair<const char*, std::function<QString()>> steps[] = {
+        {"open the dialog", [&] { return display.click_and_see(window, new_project_button, log); }},
+        {"type the name", [&] { return display.type_into(window, project_name_field, name, log); }},
+        {"press Criar", [&] { return display.click_and_see(window, create_button, log); }},
+        {"see the file",
+         [&] {
+             return QTest::qWaitFor([&] { return !log.running() || fs::exists(file); }, 60000) &&
+                            fs::exists(file)
+                        ? QString()
+                        : QStringLiteral("it is not in the folder");
+         }},
+    };
+    for (const auto& [step, take] : steps) {
+        if (const QString failed = take(); !failed.isEmpty())
+            return "\"" + QString::fromLatin1(step) + "\": " + failed;
+    }
     return {};
 }
 
@@ -1198,8 +1206,7 @@ private slots:
         // Qt warns that it cannot make the runtime folder.
         environment.insert("XDG_RUNTIME_DIR", dir.filePath("missing/runtime"));
         // Nothing of the window is hovered until the test points at it.
-        QVERIFY(display.xdotool({"mousemove", QString::number(off_the_window.x()),
-                                 QString::number(off_the_window.y())}));
+        QVERIFY(display.point_off_the_window());
         QProcess hub;
         hub.setProcessEnvironment(environment);
         hub.setWorkingDirectory(dir.path());
@@ -1282,8 +1289,7 @@ private slots:
         QTemporaryDir dir;
         const fs::path root(dir.path().toStdString());
         // Nothing of the window is hovered until the test points at it.
-        QVERIFY(display.xdotool({"mousemove", QString::number(off_the_window.x()),
-                                 QString::number(off_the_window.y())}));
+        QVERIFY(display.point_off_the_window());
         QProcess hub;
         hub.setProcessEnvironment(creating_environment(display, dir));
         hub.setWorkingDirectory(dir.path());
