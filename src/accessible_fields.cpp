@@ -1,6 +1,7 @@
 #include "accessible_fields.h"
 
 #include "accessible_items.h"
+#include "character_places.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -13,10 +14,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,21 +81,6 @@ namespace {
         }
     }
     return whole;
-}
-
-// Whether a unit of text turns what follows it right to left, alone or with its neighbours.
-[[nodiscard]] bool is_right_to_left(QChar unit) {
-    switch (unit.direction()) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirRLI:
-    case QChar::DirFSI:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Whether a line of text holds more than one item of that kind: characters, words or sentences;
@@ -308,7 +292,8 @@ class AccessibleTextField final : public AccessibleLeafItem,
 public:
     explicit AccessibleTextField(QQuickItem* field)
         : AccessibleLeafItem(field), events_(std::make_unique<FieldEvents>(field)),
-          text_(property_of(field, "text")), length_(property_of(field, "length")) {}
+          text_(property_of(field, "text")), length_(property_of(field, "length")),
+          characters_(field) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
@@ -411,15 +396,13 @@ public:
         const QString text = current_text();
         if (offset >= text.size())
             return {};
-        const QList<int>& bounds = character_bounds(text);
-        ++characters_.questions;
-        return character_box(text, std::upper_bound(bounds.begin(), bounds.end(), offset) -
-                                       bounds.begin() - 1);
+        const QList<int>& bounds = characters_.bounds(text);
+        const qsizetype character =
+            std::upper_bound(bounds.begin(), bounds.end(), offset) - bounds.begin() - 1;
+        return on_screen(characters_.box(text, character));
     }
     // The character drawn at the point, so that a character is found inside its own box; beside
-    // the text, the offset where a click there would put the caret. Only the characters beside
-    // the place of the point are looked at: found among the carets' places, or else the caret
-    // position nearest to the point, an edge of the character drawn there.
+    // the text, the offset where a click there would put the caret.
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override {
         if (!item_ || !item_->window())
             return -1;
@@ -427,24 +410,9 @@ public:
         if (!item_->contains(local))
             return -1;
         const QString text = current_text();
-        const QList<int>& bounds = character_bounds(text);
-        ++characters_.questions;
-        std::optional<int> nearest;
-        qsizetype at = 0;
-        if (const QList<qreal>* places = shown_places(text)) {
-            at = std::upper_bound(places->begin(), places->end(), local.x() - caret_rect(0).x()) -
-                 places->begin() - 1;
-        } else {
-            nearest = nearest_caret(local);
-            at = std::upper_bound(bounds.begin(), bounds.end(), *nearest) - bounds.begin() - 1;
-        }
-        const qsizetype last = std::min(at + 1, bounds.size() - 2);
-        for (qsizetype i = std::max<qsizetype>(at - 1, 0); i <= last; ++i) {
-            const QRect box = character_box(text, i);
-            if (point.x() >= box.left() && point.x() < box.left() + box.width())
-                return bounds[i];
-        }
-        return nearest ? *nearest : nearest_caret(local);
+        if (const std::optional<qsizetype> character = characters_.character_at(text, local.x()))
+            return characters_.bounds(text)[*character];
+        return nearest_caret(local);
     }
     // The item at, before or after an offset. Qt's own answers never return for a word or a
     // sentence at the text's end, where the caret stands after typing, and holding the event
@@ -542,98 +510,6 @@ private:
         return inside_a_pair(current_text(), at) ? at + 1 : at;
     }
 
-    // The offsets between the text's characters, found once for each text the field holds: the
-    // bridge asks for the box of every offset of a range, one at a time. The text kept shares
-    // the field's, so a text that shares it is the same one: the field changes its text only by
-    // making another.
-    [[nodiscard]] const QList<int>& character_bounds(const QString& text) const {
-        if (text.constData() != characters_.of.constData() ||
-            text.size() != characters_.of.size()) {
-            characters_ = {text, item_bounds(text, QAccessible::CharBoundary), std::nullopt, 0};
-        }
-        return characters_.bounds;
-    }
-
-    // Where the caret stands at each of the text's bounds, from where it stands at its start,
-    // found once for each text; none where they cannot be found so. The field finds a caret's
-    // place by adding up the advance of every glyph before it, so asking it for every offset of
-    // a long text costs the text's length each time. A first question about a text is answered
-    // by the field itself, as cheaply; the places are found once a second comes, as when the
-    // bridge asks about every offset of a range.
-    [[nodiscard]] const QList<qreal>* caret_places(const QString& text) const {
-        const QList<int>& bounds = character_bounds(text);
-        if (!characters_.places && characters_.questions < 2)
-            return nullptr;
-        if (!characters_.places) {
-            characters_.places.emplace();
-            // The field lays its text out in design metrics unless it draws it natively.
-            const bool designed = item_->property("renderType").toInt() != 1;
-            for (const bool design_metrics : {designed, !designed}) {
-                *characters_.places = laid_out_places(text, bounds, design_metrics);
-                if (!characters_.places->isEmpty())
-                    break;
-            }
-        }
-        return characters_.places->isEmpty() ? nullptr : &*characters_.places;
-    }
-    // The places in one pass: the same text laid out in the same font, broken into short lines,
-    // has the same glyphs, so a place is the lines before it and its own line up to it. They are
-    // kept only if the field itself puts the caret where they say at the start of every line and
-    // at the text's end.
-    [[nodiscard]] QList<qreal> laid_out_places(const QString& text, const QList<int>& bounds,
-                                               bool design_metrics) const {
-        if (text.isEmpty() || item_->property("wrapMode").toInt() != QTextOption::NoWrap ||
-            item_->property("echoMode").toInt() != 0)
-            return {};
-        QString shown = text;
-        for (QChar& unit : shown) {
-            // Tab stops stand apart from the line's start, and right-to-left runs are ordered
-            // by the line: neither is laid out alike in other lines.
-            if (unit == u'\t' || is_right_to_left(unit))
-                return {};
-            // What the field draws as a blank.
-            if (unit < u' ' || unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator ||
-                unit == QChar::ObjectReplacementCharacter)
-                unit = u' ';
-        }
-        QTextLayout layout(shown, item_->property("font").value<QFont>());
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setWrapMode(QTextOption::WrapAnywhere);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        option.setUseDesignMetrics(design_metrics);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        constexpr int line_length = 256;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-            line.setNumColumns(line_length);
-        layout.endLayout();
-
-        const qreal start = caret_rect(0).x();
-        const auto stands_where_drawn = [&](int position, qreal place) {
-            return std::abs(caret_rect(position).x() - start - place) < 0.01;
-        };
-        QList<qreal> places;
-        places.reserve(bounds.size());
-        qreal before = 0; // the lines before this one
-        qsizetype bound = 0;
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            const int from = line.textStart();
-            const int to = from + line.textLength();
-            if (i > 0 && !stands_where_drawn(from, before))
-                return {};
-            const qreal left = line.cursorToX(from);
-            for (; bound < bounds.size() && bounds[bound] < to; ++bound)
-                places.append(before + line.cursorToX(bounds[bound]) - left);
-            before += line.cursorToX(to) - left;
-        }
-        if (bound != bounds.size() - 1 || !stands_where_drawn(bounds.last(), before))
-            return {};
-        places.append(before);
-        return places;
-    }
-
     // The caret position nearest to a point of the field, where a click there puts the caret. A
     // single line: only the point's x tells the place, and the field reads the point (0, 0) as no
     // point at all.
@@ -645,38 +521,9 @@ private:
         return nearest.toInt();
     }
 
-    // The carets' places while they are what the field shows: while an input method composes,
-    // the field shows more than its text.
-    [[nodiscard]] const QList<qreal>* shown_places(const QString& text) const {
-        return item_->property("preeditText").toString().isEmpty() ? caret_places(text) : nullptr;
-    }
-
-    // Where the caret stands at a position of the text, in the field's coordinates.
-    [[nodiscard]] QRectF caret_rect(int position) const {
-        QRectF caret;
-        QMetaObject::invokeMethod(item_, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
-                                  Q_ARG(int, position));
-        return caret;
-    }
-
-    // The box on the screen of the text's character `index`, from where the caret stands before
-    // it to where it stands after it, as high as the caret. Its corners are rounded as the
-    // field's own are, so that the boxes of neighbours meet and the field holds them all.
-    [[nodiscard]] QRect character_box(const QString& text, qsizetype index) const {
-        const QList<int>& bounds = character_bounds(text);
-        const QList<qreal>* places = shown_places(text);
-        QRectF before;
-        QRectF after;
-        if (places) {
-            before = caret_rect(0);
-            after = before.translated((*places)[index + 1], 0);
-            before.translate((*places)[index], 0);
-        } else {
-            before = caret_rect(bounds[index]);
-            after = caret_rect(bounds[index + 1]);
-        }
-        const QRectF box(QPointF(std::min(before.left(), after.left()), before.top()),
-                         QPointF(std::max(before.left(), after.left()), before.bottom()));
+    // A box of the field on the screen. Its corners are rounded as the field's own are, so that
+    // the boxes of neighbours meet and the field holds them all.
+    [[nodiscard]] QRect on_screen(const QRectF& box) const {
         const QRectF scene = item_->mapRectToScene(box);
         const QPoint top_left = scene.topLeft().toPoint();
         const QPoint bottom_right = scene.bottomRight().toPoint();
@@ -703,7 +550,7 @@ private:
         }
         // The item that starts at or before `at` and ends after it; the text's end is in none.
         const QList<int> bounds =
-            type == QAccessible::CharBoundary ? character_bounds(text) : item_bounds(text, type);
+            type == QAccessible::CharBoundary ? characters_.bounds(text) : item_bounds(text, type);
         const qsizetype item =
             std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin() - 1 + step;
         if (item < 0 || item >= bounds.size() - 1) {
@@ -755,14 +602,8 @@ private:
     std::unique_ptr<FieldEvents> events_;
     const QMetaProperty text_;
     const QMetaProperty length_; // of the text, read without it
-    // The characters of the text the field last held, as the answers about it need them.
-    struct Characters {
-        QString of;
-        QList<int> bounds{0};
-        std::optional<QList<qreal>> places; // not looked for yet; empty where not found
-        int questions = 0;                  // about where its characters stand
-    };
-    mutable Characters characters_;
+    // The characters of the text the field last held, and where they stand.
+    mutable FieldCharacters characters_;
 };
 
 // Whether the field takes the key's text as typed, as Qt Quick's text input judges it: a text

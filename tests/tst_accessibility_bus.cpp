@@ -3,8 +3,11 @@
 // reader or a test robot sends and the events it listens to. The test runs the real window on an X
 // display inside a session bus of its own (CTest starts it under xvfb-run and dbus-run-session,
 // once more at twice the pixel density) and skips, saying why, without them.
+#include "character_places.h"
 #include "hub_windows.h"
+#include "one_line.h"
 #include "quick_items.h"
+#include "text_kinds.h"
 #include "user_clicks.h"
 
 #include <QAccessible>
@@ -26,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <set>
 
 namespace {
 
@@ -1042,84 +1047,127 @@ private slots:
         QCOMPARE(offset_at(own.topLeft() - QPoint(5, 5)), -1);
     }
 
-    // Every character's extents run from where the field puts the caret before it to where it
-    // puts it after it, whatever the text holds (pairs of letters set closer than others,
-    // accents, flags and emoji of several parts, a tab, words written right to left) and however
-    // far the field has scrolled; a range's extents hold its characters', and the point in the
-    // middle of a character the field shows is that character's. (Within a run written right to
-    // left the caret's places between characters are not their edges, so the extents of one span
-    // others and a point is the field's to place.)
-    void every_character_stands_where_the_field_puts_the_caret_data() {
+    // Every character's extents are where the field draws it, whatever the text holds (pairs of
+    // letters set closer than others, accents, flags and emoji of several parts, tabs, control
+    // characters, words written right to left among others, scripts mixed at every distance) and
+    // however far the field has scrolled: in a run written right to left too, where the caret
+    // before a character and the caret after it can stand at opposite ends of the run. The point
+    // in the middle of a character the field shows is that character's, and a range's extents
+    // hold its characters'. A short text is asked about every character; a text as long as the
+    // field takes, where the field's characters are laid out in pieces, about the characters on
+    // both sides of every place where two pieces meet and a sample between.
+    void every_character_stands_where_the_field_draws_it_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("pointed"); // whether a point in a character's extents finds it
         const QString long_text =
             QString("uma pesquisa muito longa que passa da largura do campo ").repeated(3);
         for (const QString name : {"SearchField", "NameInput"}) {
             const auto row = [&name](const char* what) -> QTestData& {
                 return QTest::addRow("%s: %s", qPrintable(name), what) << name;
             };
-            row("letters set close") << "AVATAR Tyo, Wa. ção!" << true;
-            row("characters of several parts") << "e\u0301 😀🇧🇷 👍🏽 x" << true;
-            row("a text scrolled to its end") << long_text << true;
-            row("a tab") << "a\tb c" << true;
-            row("words written right to left") << "abc שלום 12 d" << false;
+            row("letters set close") << "AVATAR Tyo, Wa. ção!";
+            row("characters of several parts") << "e\u0301 😀🇧🇷 👍🏽 x";
+            row("a text scrolled to its end") << long_text;
+            row("a tab") << "a\tb c";
+            row("words written right to left") << "abc שלום 12 d";
+            row("a Hebrew word among Latin") << "ab שלום cd";
+            row("digits on both sides of a Hebrew word") << "abc 123 שלום 45";
+            row("a Hebrew text with a Latin word") << "שלום abc עולם";
         }
+        for (const TextKind& kind : text_kinds())
+            QTest::addRow("SearchField: %s, as long as the field takes", kind.name)
+                << "SearchField" << text_of_kind(kind, 32767);
     }
-    void every_character_stands_where_the_field_puts_the_caret() {
+    void every_character_stands_where_the_field_draws_it() {
         QFETCH(QString, name);
         QFETCH(QString, text);
-        QFETCH(bool, pointed);
         const int size = static_cast<int>(text.size());
         QQuickItem* field = listened_field(name, text, size, size);
         QVERIFY(field);
         QQuickWindow* window = hub_->quick_window();
         QVERIFY(QQuickTest::qWaitForPolish(window));
         const Ref node = node_of(field);
-        const auto box = [&](const char* method, const QVariantList& arguments) {
-            const QVariantList sides = call(node, text_interface, method, arguments).arguments();
-            return QRect(sides.value(0).toInt(), sides.value(1).toInt(), sides.value(2).toInt(),
-                         sides.value(3).toInt());
-        };
-        const auto caret_x = [&](int position) {
+        const auto field_caret = [&](int position) {
             QRectF caret;
             QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
                                       Q_ARG(int, position));
-            return window->mapToGlobal(field->mapToScene(caret.topLeft())).x();
+            return caret;
         };
+        // The one line is the field's: its caret stands where the field's does, as far as the
+        // field scrolls.
+        const QString shown = CharacterPlaces::shown_text(text);
+        const QFont font = field->property("font").value<QFont>();
+        const OneLine line(shown, font, paragraph_direction(text));
+        const qreal shift = field_caret(0).x() - line.caret(0);
+        for (int position = 0; position <= size; position += std::max(1, size / 40))
+            QCOMPARE(field_caret(position).x(), line.caret(position) + shift);
+        const qreal top = field_caret(0).top();
+        const qreal bottom = field_caret(0).bottom();
+        const auto on_screen = [&](qreal x, qreal y) {
+            return window->mapToGlobal(field->mapToScene(QPointF(x, y)));
+        };
+
+        const QList<int> bounds = CharacterPlaces::character_bounds(shown);
+        const CharacterPlaces pieces(shown, bounds, font, paragraph_direction(text), true);
+        std::set<qsizetype> asked;
+        if (size <= 400) {
+            for (qsizetype c = 0; c + 1 < bounds.size(); ++c)
+                asked.insert(c);
+        } else {
+            for (const int seam : pieces.seams()) {
+                asked.insert(pieces.character_of(seam) - 1);
+                asked.insert(pieces.character_of(seam));
+            }
+            for (qsizetype c = 0; c + 1 < bounds.size(); c += 997)
+                asked.insert(c);
+        }
         const QRect own = extents(node, screen_coordinates);
-        QRect all;
-        for (int offset = 0; offset < size; ++offset) {
-            const QVariantList character =
-                call(node, text_interface, "GetTextAtOffset", {offset, 0u}).arguments();
-            const int start = character.value(1).toInt();
-            const int end = character.value(2).toInt();
-            const qreal before = caret_x(start);
-            const qreal after = caret_x(end);
-            const QRect extents = box("GetCharacterExtents", {offset, screen_coordinates});
-            const QString at = QStringLiteral("offset %1 of \"%2\": %3 to %4, not %5 to %6")
-                                   .arg(offset)
-                                   .arg(text)
-                                   .arg(extents.left())
-                                   .arg(extents.left() + extents.width())
-                                   .arg(std::min(before, after))
-                                   .arg(std::max(before, after));
-            QVERIFY2(qAbs(extents.left() - std::min(before, after)) <= 1 &&
-                         qAbs(extents.left() + extents.width() - std::max(before, after)) <= 1,
-                     qPrintable(at));
-            all = all.united(extents);
-            if (pointed && extents.width() > 2 && own.contains(extents)) {
-                const int found =
-                    call(node, text_interface, "GetOffsetAtPoint",
-                         {extents.center().x(), extents.center().y(), screen_coordinates})
-                        .arguments()
-                        .value(0)
-                        .toInt();
-                QVERIFY2(found == start,
-                         qPrintable(QStringLiteral("%1 found at %2").arg(at).arg(found)));
+        for (const qsizetype c : asked) {
+            const int offset = bounds[c];
+            const CharacterPlaces::Box drawn = line.box(offset, bounds[c + 1]);
+            const QPointF left = on_screen(drawn.left + shift, top);
+            const QPointF right = on_screen(drawn.right + shift, bottom);
+            // Each of a character's offsets has its box.
+            for (const int asked_offset : {offset, bounds[c + 1] - 1}) {
+                const QVariantList sides = call(node, text_interface, "GetCharacterExtents",
+                                                {asked_offset, screen_coordinates})
+                                               .arguments();
+                const QRect extents(sides.value(0).toInt(), sides.value(1).toInt(),
+                                    sides.value(2).toInt(), sides.value(3).toInt());
+                const QString at = QStringLiteral("offset %1 of %2 units: %3 to %4, not %5 to %6")
+                                       .arg(asked_offset)
+                                       .arg(size)
+                                       .arg(extents.left())
+                                       .arg(extents.left() + extents.width())
+                                       .arg(left.x())
+                                       .arg(right.x());
+                QVERIFY2(qAbs(extents.left() - left.x()) <= 1 &&
+                             qAbs(extents.left() + extents.width() - right.x()) <= 1 &&
+                             qAbs(extents.top() - left.y()) <= 1,
+                         qPrintable(at));
+                if (extents.width() > 2 && own.contains(extents)) {
+                    const int found =
+                        call(node, text_interface, "GetOffsetAtPoint",
+                             {extents.center().x(), extents.center().y(), screen_coordinates})
+                            .arguments()
+                            .value(0)
+                            .toInt();
+                    QVERIFY2(found == offset,
+                             qPrintable(QStringLiteral("%1 found at %2").arg(at).arg(found)));
+                }
             }
         }
-        QCOMPARE(box("GetRangeExtents", {0, -1, screen_coordinates}), all);
+        // The range's extents hold what the field answers for each character.
+        QAccessibleTextInterface* in_process =
+            QAccessible::queryAccessibleInterface(field)->textInterface();
+        QRect all;
+        for (int offset = 0; offset < size; ++offset)
+            all = all.united(in_process->characterRect(offset));
+        const QVariantList range =
+            call(node, text_interface, "GetRangeExtents", {0, -1, screen_coordinates}).arguments();
+        QCOMPARE(QRect(range.value(0).toInt(), range.value(1).toInt(), range.value(2).toInt(),
+                       range.value(3).toInt()),
+                 all);
     }
 
     // A long run of requests a screen reader or a robot might send, with every odd argument:

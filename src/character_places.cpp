@@ -1,0 +1,916 @@
+#include "character_places.h"
+
+#include <QGlyphRun>
+#include <QQuickItem>
+#include <QTextBoundaryFinder>
+#include <QTextLine>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// How many characters a short line holds, about: a box costs what laying out its line costs.
+constexpr qsizetype line_length = 48;
+
+// Lengths as Qt's text layout keeps them, in 64ths of a pixel; the tab stops are found in them.
+[[nodiscard]] qint64 fixed(qreal length) {
+    return std::llround(length * 64);
+}
+
+[[nodiscard]] bool is_blank(QChar unit) {
+    return unit.isSpace();
+}
+
+// The direction class of the character whose first unit is at `at`.
+[[nodiscard]] QChar::Direction direction_at(const QString& text, qsizetype at) {
+    const QChar unit = text[at];
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::direction(QChar::surrogateToUcs4(unit, text[at + 1]));
+    return unit.direction();
+}
+
+[[nodiscard]] bool is_strong(QChar::Direction direction) {
+    return direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// For every unit, whether its character surely sits at the paragraph's own embedding level. Such
+// a character is one of the paragraph's direction outside every explicit embedding, override and
+// isolate; in a left-to-right paragraph with no explicit direction at all, also a European digit
+// with such a letter, or nothing, before it, which the digit then takes for its own direction.
+[[nodiscard]] std::vector<bool> at_paragraph_level(const QString& text, bool right_to_left) {
+    std::vector<bool> level(text.size(), false);
+    const auto own = [right_to_left](QChar::Direction direction) {
+        return right_to_left ? direction == QChar::DirR || direction == QChar::DirAL
+                             : direction == QChar::DirL;
+    };
+    // The explicit embeddings, overrides and isolates still open: a closing mark closes only what
+    // it can, as the bidirectional algorithm has it. A paragraph separator is taken to close
+    // nothing, which certifies no character that Qt would not.
+    std::vector<bool> open; // true for an isolate
+    bool any_explicit = false;
+    bool follows_own = true; // the last strong character was of the paragraph's direction
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate()) {
+            level[at] = level[at - 1];
+            continue;
+        }
+        const QChar::Direction direction = direction_at(text, at);
+        switch (direction) {
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO:
+            open.push_back(false);
+            any_explicit = true;
+            continue;
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            open.push_back(true);
+            any_explicit = true;
+            continue;
+        case QChar::DirPDF:
+            if (!open.empty() && !open.back())
+                open.pop_back();
+            any_explicit = true;
+            continue;
+        case QChar::DirPDI:
+            if (const auto isolate = std::find(open.rbegin(), open.rend(), true);
+                isolate != open.rend())
+                open.erase(std::prev(isolate.base()), open.end());
+            any_explicit = true;
+            continue;
+        default:
+            break;
+        }
+        if (!open.empty())
+            continue;
+        level[at] = own(direction) ||
+                    (!right_to_left && !any_explicit && direction == QChar::DirEN && follows_own);
+        if (is_strong(direction))
+            follows_own = own(direction);
+    }
+    return level;
+}
+
+// The line broken where the text may be broken here: where it is laid out as it is in one line.
+struct Breaks {
+    const QString& text;
+    const std::vector<bool>& level;
+    std::vector<bool> boundary; // between two characters
+
+    Breaks(const QString& text, const std::vector<bool>& level, const QList<int>& bounds)
+        : text(text), level(level), boundary(text.size() + 1, false) {
+        for (const int bound : bounds)
+            boundary[bound] = true;
+    }
+
+    // Qt's lines end after the blanks that follow their last word, never before one, and with a
+    // hyphen drawn for a soft hyphen that ends them.
+    [[nodiscard]] bool allowed(qsizetype at) const {
+        return at > 0 && at < text.size() && boundary[at] && !is_blank(text[at]) &&
+               text[at - 1] != QChar::SoftHyphen;
+    }
+    // Where no run written against the paragraph's direction crosses.
+    [[nodiscard]] bool safe(qsizetype at) const {
+        return allowed(at) && (level[at] || level[at - 1]);
+    }
+    // Where two characters of the same strong direction meet: what holds one holds the other.
+    [[nodiscard]] bool same_direction(qsizetype at) const {
+        const QChar::Direction after = direction_at(text, at);
+        qsizetype before = at - 1;
+        if (text[before].isLowSurrogate() && before > 0 && text[before - 1].isHighSurrogate())
+            --before;
+        return is_strong(after) && direction_at(text, before) == after;
+    }
+};
+
+// Lays `line` out from its start to `end`, or as near as its glyphs allow, and says where it ends.
+// A line holds a number of glyph clusters, which are the characters but where glyphs join several,
+// and counts a tab as the letters that would fill it; where several counts end the line at `end`,
+// the largest is taken, which lets the line draw a tab that a smaller count leaves undrawn at its
+// end, as a line of the whole text draws it.
+int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString& text) {
+    const auto reach = [&line](int columns) {
+        line.setNumColumns(columns);
+        return line.textStart() + line.textLength();
+    };
+    const auto character = [&bounds](int offset) {
+        return std::lower_bound(bounds.begin(), bounds.end(), offset) - bounds.begin();
+    };
+    // The last line takes the rest, its blanks drawn as a line of the whole text draws them.
+    if (end == text.size())
+        return reach(std::numeric_limits<int>::max());
+    // The fewest columns that reach `end`: from a guess, doubled past it, then halved.
+    int low = 0; // reaches less than `end`
+    int high = std::max<int>(1, static_cast<int>(character(end) - character(line.textStart())));
+    while (reach(high) < end && high < (1 << 28)) {
+        low = high;
+        high *= 2;
+    }
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (reach(middle) < end ? low : high) = middle;
+    }
+    int reached = reach(high);
+    bool tab_before = false;
+    for (int at = end; at > line.textStart() && is_blank(text[at - 1]) && !tab_before; --at)
+        tab_before = text[at - 1] == u'\t';
+    if (reached != end || !tab_before)
+        return reached;
+    // The most that still end there.
+    low = high;
+    high = low + 1;
+    while (reach(high) == end && high < (1 << 28)) {
+        low = high;
+        high *= 2;
+    }
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (reach(middle) == end ? low : high) = middle;
+    }
+    return reach(low);
+}
+
+// Where a line of a layout that breaks anywhere draws its characters. Its x starts at 0 at the
+// line's left edge.
+struct LineGeometry {
+    // The box of the characters from `from` to `to`: where their glyphs are drawn, as a selection
+    // of them is; else, for what draws no glyph (a blank that ends a line), between the caret's
+    // two places at it. Whether the run that draws them runs right to left, and whether they
+    // are drawn by glyphs of their own, say where the line's caret stands at `from`.
+    [[nodiscard]] static CharacterPlaces::Box box(const QTextLine& line, int from, int to,
+                                                  bool* reversed = nullptr,
+                                                  bool* caret_known = nullptr) {
+        CharacterPlaces::Box box{HUGE_VAL, -HUGE_VAL};
+        for (const QGlyphRun& run : line.glyphRuns(from, to - from)) {
+            const QRectF bounds = run.boundingRect();
+            box.left = std::min(box.left, bounds.left());
+            box.right = std::max(box.right, bounds.right());
+            if (reversed)
+                *reversed = run.flags().testFlag(QGlyphRun::RightToLeft);
+            // Inside a glyph that draws several characters, the caret stands where each takes an
+            // equal share of the glyph, which is not where the selection of one is drawn.
+            if (caret_known && run.flags().testFlag(QGlyphRun::SplitLigature))
+                *caret_known = false;
+        }
+        if (box.left > box.right) {
+            const qreal leading = line.cursorToX(from);
+            const qreal trailing = line.cursorToX(from, QTextLine::Trailing);
+            box = {std::min(leading, trailing), std::max(leading, trailing)};
+        }
+        return box;
+    }
+    // The extent of the characters from `from` to `to` and the length of their glyphs: the two
+    // are equal where the line draws them side by side. Each glyph run of a text run drawn in
+    // several fonts carries the bounds of the whole run.
+    [[nodiscard]] static std::pair<CharacterPlaces::Box, qreal> extent(const QTextLine& line,
+                                                                       int from, int to) {
+        CharacterPlaces::Box extent{HUGE_VAL, -HUGE_VAL};
+        QList<QRectF> seen;
+        qreal length = 0;
+        for (const QGlyphRun& run : line.glyphRuns(from, to - from)) {
+            const QRectF bounds = run.boundingRect();
+            if (seen.contains(bounds))
+                continue;
+            seen.append(bounds);
+            length += bounds.width();
+            extent.left = std::min(extent.left, bounds.left());
+            extent.right = std::max(extent.right, bounds.right());
+        }
+        return {extent, length};
+    }
+};
+
+} // namespace
+
+struct CharacterPlaces::Layout {
+    // A short line of the text: its characters, where it stands in the whole line and how wide it
+    // is there, and its boxes once asked for.
+    struct Piece {
+        int from = 0;
+        int to = 0;
+        qsizetype first = 0; // its characters
+        qsizetype last = 0;
+        qreal offset = 0; // its left edge in the whole line
+        qreal width = 0;
+        // A piece of a stretch whose lines break anywhere stands in that stretch's one line, and
+        // is drawn there side by side or not.
+        qsizetype stretch = -1;
+        bool side_by_side = true;
+        // Its tabs: where each stands in the piece's line and how wide it is in the whole text.
+        struct Tab {
+            int at = 0;
+            qreal left = 0;
+            qreal right = 0;
+            qreal width = 0;
+        };
+        QList<Tab> tabs;
+        // The blanks after a line's last tab or glyph are not drawn, so its other glyphs stand
+        // as though they took no room; in the whole line they do. From `blanks` on, the piece's
+        // characters stand where the whole line draws them, and the glyphs drawn right of where
+        // those blanks stand move right by their width; the blanks that end the text are as
+        // undrawn there as here.
+        int blanks = 0;
+        QList<Box> blank_boxes; // where the blanks stand, in the piece's line
+        qreal blanks_left = 0;
+        qreal blanks_width = 0;
+        // Blanks at the paragraph's level end the line in the paragraph's direction: right of
+        // everything else in it, or left of it, which then all moves.
+        void take_blanks(QList<Box> boxes, bool right_to_left) {
+            take_blanks(std::move(boxes));
+            blanks_left = right_to_left ? -HUGE_VAL : HUGE_VAL;
+        }
+        void take_blanks(QList<Box> boxes) {
+            blanks_left = HUGE_VAL;
+            for (const Box& box : boxes) {
+                blanks_left = std::min(blanks_left, box.left);
+                blanks_width += box.right - box.left;
+            }
+            blank_boxes = std::move(boxes);
+        }
+        std::optional<QList<Box>> boxes;
+        // Whether the one line's caret stands on the edge each character starts from: where it
+        // is drawn in the paragraph's direction, and whole.
+        QList<bool> caret_known;
+    };
+    // A run of pieces between two places where the text breaks safely, which stands in the whole
+    // line as it does laid out alone.
+    struct Stretch {
+        int from = 0;
+        int to = 0;
+        qsizetype first_piece = 0;
+        qsizetype end_piece = 0;
+        qreal offset = 0;
+        qreal width = 0;
+        int line = -1; // its one line in `stretches`, where it breaks anywhere
+    };
+
+    QString text;
+    const QList<int>& bounds;
+    bool right_to_left;
+    QTextLayout pieces_layout;
+    std::optional<QTextLayout> stretches_layout;
+    QList<Piece> pieces;
+    QList<Stretch> stretches;
+    qreal width = 0;
+
+    Layout(const QString& text, const QFont& font, Qt::LayoutDirection direction,
+           bool design_metrics, const QList<int>& bounds)
+        : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
+          pieces_layout(text, font) {
+        const std::vector<bool> level = at_paragraph_level(text, right_to_left);
+        const Breaks breaks(text, level, bounds);
+        const QTextOption option = text_option(direction, design_metrics);
+        pieces_layout.setTextOption(option);
+        pieces_layout.setCacheEnabled(true);
+        lay_out_pieces(breaks);
+        if (std::any_of(stretches.begin(), stretches.end(), [](const Stretch& stretch) {
+                return stretch.end_piece - stretch.first_piece > 1;
+            })) {
+            stretches_layout.emplace(text, font);
+            stretches_layout->setTextOption(option);
+            stretches_layout->setCacheEnabled(true);
+            lay_out_stretches();
+        }
+        place_pieces();
+    }
+
+    [[nodiscard]] static QTextOption text_option(Qt::LayoutDirection direction,
+                                                 bool design_metrics) {
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setUseDesignMetrics(design_metrics);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        return option;
+    }
+
+    [[nodiscard]] qsizetype character_of(int offset) const {
+        return std::upper_bound(bounds.begin(), bounds.end(), offset) - bounds.begin() - 1;
+    }
+
+    // The pieces: lines about `line_length` characters long that end where the text breaks
+    // safely. A stretch with no safe break for longer than two such lines, and no tab (whose stop
+    // is found in the piece that holds it), breaks anywhere into pieces of that length, preferably
+    // between two characters of one direction, which keeps whatever run holds them whole in both.
+    // The stretches are the runs of pieces between safe breaks.
+    void lay_out_pieces(const Breaks& breaks) {
+        const qsizetype characters = bounds.size() - 1;
+        // For each character, the first safe break at or after its start, and the tabs before it.
+        std::vector<qsizetype> next_safe(characters + 1, characters);
+        for (qsizetype c = characters - 1; c > 0; --c)
+            next_safe[c] = breaks.safe(bounds[c]) ? c : next_safe[c + 1];
+        std::vector<int> tabs_before(characters + 1, 0);
+        for (qsizetype c = 0; c < characters; ++c)
+            tabs_before[c + 1] = tabs_before[c] + (text[bounds[c]] == u'\t' ? 1 : 0);
+
+        // The break a piece from `from` ends at, and whether it is safe.
+        const auto piece_end = [&](qsizetype from) -> std::pair<qsizetype, bool> {
+            const qsizetype safe = next_safe[std::min(from + line_length, characters)];
+            if (safe - from <= 2 * line_length || tabs_before[safe] != tabs_before[from])
+                return {safe, true};
+            const qsizetype look = from + line_length + line_length / 2;
+            for (qsizetype c = from + line_length; c < look; ++c) {
+                if (breaks.allowed(bounds[c]) && breaks.same_direction(bounds[c]))
+                    return {c, false};
+            }
+            // Then where no blank ends the piece, which would leave its place in the stretch to
+            // be found character by character.
+            for (const bool after_blank : {false, true}) {
+                for (qsizetype c = from + line_length; c < safe; ++c) {
+                    if (breaks.allowed(bounds[c]) &&
+                        (after_blank || !is_blank(text[bounds[c] - 1])))
+                        return {c, false};
+                }
+            }
+            return {safe, true};
+        };
+
+        pieces_layout.beginLayout();
+        QList<bool> ends_safely;
+        for (qsizetype from = 0; from < characters;) {
+            auto [end, safe] = piece_end(from);
+            QTextLine line = pieces_layout.createLine();
+            int reached = lay_out_to(line, bounds[end], bounds, text);
+            // Where glyphs join the characters on both sides of the break, the line cannot end
+            // there; it ends at the next break it can reach.
+            while (reached != bounds[end] && end < characters) {
+                do
+                    ++end;
+                while (end < characters && !breaks.allowed(bounds[end]));
+                safe = end == characters || breaks.safe(bounds[end]);
+                reached = lay_out_to(line, bounds[end], bounds, text);
+            }
+            if (reached != bounds[end])
+                safe = reached >= text.size() || breaks.safe(reached);
+            Piece piece;
+            piece.from = bounds[from];
+            piece.to = reached;
+            piece.first = from;
+            piece.last = character_of(reached - 1) + 1;
+            pieces.append(piece);
+            ends_safely.append(safe || reached >= text.size());
+            from = piece.last;
+        }
+        pieces_layout.endLayout();
+
+        for (qsizetype p = 0; p < pieces.size();) {
+            Stretch stretch{pieces[p].from, 0, p, p};
+            while (stretch.end_piece < pieces.size() && !ends_safely[stretch.end_piece])
+                ++stretch.end_piece;
+            stretch.end_piece = std::min(stretch.end_piece + 1, pieces.size());
+            stretch.to = pieces[stretch.end_piece - 1].to;
+            const bool split = stretch.end_piece - stretch.first_piece > 1;
+            for (qsizetype q = stretch.first_piece; q < stretch.end_piece; ++q)
+                pieces[q].stretch = split ? stretches.size() : -1;
+            stretches.append(stretch);
+            p = stretch.end_piece;
+        }
+    }
+
+    // The width each piece has in the whole text, tabs and blanks and all, and where the
+    // stretches stand.
+    void place_pieces() {
+        // Stops stand every 80 pixels unless the option names a distance, as in Qt's layout.
+        const qreal named_stop = pieces_layout.textOption().tabStopDistance();
+        const qreal stop = named_stop > 0 ? named_stop : 80;
+        qreal before = 0; // the width of all the text before, in logical order
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            Piece& piece = pieces[i];
+            const QTextLine line = pieces_layout.lineAt(static_cast<int>(i));
+            const bool ends_text = i == pieces.size() - 1;
+            // The line draws its tabs, and leaves undrawn only the blanks after its last one.
+            piece.blanks = piece.to;
+            while (piece.blanks > piece.from && is_blank(text[piece.blanks - 1]) &&
+                   text[piece.blanks - 1] != u'\t')
+                --piece.blanks;
+            if (piece.stretch >= 0) {
+                // A stretch that breaks anywhere holds no tab, and its own line says how wide it
+                // is; its pieces are found in that line.
+                Stretch& stretch = stretches[piece.stretch];
+                if (i == stretch.first_piece)
+                    before += stretch.width =
+                        stretch_width(stretch, stretch.end_piece == pieces.size());
+                piece.width = line.horizontalAdvance();
+                continue;
+            }
+            // What its glyphs advance, not its natural width, which counts the last glyph's
+            // overhang as well.
+            piece.width = line.horizontalAdvance();
+            // Qt finds a tab's stop from the width of what comes before it, in logical order:
+            // the line's own start here, the text's start in the field.
+            qreal here = 0;
+            qreal there = 0;
+            int counted = piece.from;
+            for (int at = piece.from; at < piece.to; ++at) {
+                if (text[at] != u'\t')
+                    continue;
+                const qreal before_tab = advance(line, piece, counted, at);
+                here += before_tab;
+                there += before_tab;
+                Piece::Tab tab{at};
+                const qreal width_here = tab_width(here, stop);
+                tab.width = tab_width(before + there, stop);
+                tab.left = line.cursorToX(at);
+                if (right_to_left)
+                    tab.left -= width_here;
+                tab.right = tab.left + width_here;
+                piece.tabs.append(tab);
+                piece.width += tab.width - width_here;
+                here += width_here;
+                there += tab.width;
+                counted = at + 1;
+            }
+            if (!ends_text && piece.blanks < piece.to) {
+                // Blanks before a safe break sit at the paragraph's level, where the caret
+                // passes over them as the whole line draws them.
+                QList<Box> blanks;
+                for (int at = piece.blanks; at < piece.to; ++at)
+                    blanks.append(caret_box(piece, line, at));
+                piece.take_blanks(std::move(blanks), right_to_left);
+                piece.width += piece.blanks_width;
+            }
+            before += piece.width;
+        }
+        width = before;
+        qreal at = 0;
+        for (qsizetype i = 0; i < stretches.size(); ++i) {
+            Stretch& stretch = stretches[right_to_left ? stretches.size() - 1 - i : i];
+            if (stretch.line < 0)
+                stretch.width = pieces[stretch.first_piece].width;
+            stretch.offset = at;
+            at += stretch.width;
+            if (stretch.line < 0)
+                pieces[stretch.first_piece].offset = stretch.offset;
+            else
+                place_in_stretch(stretch);
+        }
+    }
+
+    // How wide a stretch is in its own line: what its glyphs advance, and the blanks that end it
+    // but for those that end the text, which no line draws.
+    [[nodiscard]] qreal stretch_width(const Stretch& stretch, bool ends_text) const {
+        const QTextLine line = stretches_layout->lineAt(stretch.line);
+        qreal width = line.horizontalAdvance();
+        if (!ends_text) {
+            for (int at = stretch.to; at > stretch.from && is_blank(text[at - 1]); --at) {
+                const qreal leading = line.cursorToX(at - 1);
+                width += std::abs(line.cursorToX(at - 1, QTextLine::Trailing) - leading);
+            }
+        }
+        return width;
+    }
+
+    // Where each piece of a stretch that breaks anywhere stands in the stretch's line, if its
+    // characters stand there side by side as in the piece's own line: its glyphs meet and take
+    // what they take in the piece. Blanks that end a piece are drawn in the stretch's line, where
+    // they are found, unless they end the stretch too, where they sit at the paragraph's level.
+    void place_in_stretch(const Stretch& stretch) {
+        const QTextLine line = stretches_layout->lineAt(stretch.line);
+        for (qsizetype p = stretch.first_piece; p < stretch.end_piece; ++p) {
+            Piece& piece = pieces[p];
+            const QTextLine own = pieces_layout.lineAt(static_cast<int>(p));
+            const bool drawn_blanks = piece.blanks < piece.to && p < stretch.end_piece - 1;
+            const auto [extent, length] =
+                LineGeometry::extent(line, piece.from, drawn_blanks ? piece.to : piece.blanks);
+            piece.side_by_side = extent.left <= extent.right &&
+                                 std::abs(extent.right - extent.left - length) < 1.0 / 128;
+            qreal blanks = 0;
+            if (drawn_blanks && piece.side_by_side) {
+                const auto [drawn, drawn_length] =
+                    LineGeometry::extent(line, piece.blanks, piece.to);
+                QList<Box> boxes;
+                if (piece.to - piece.blanks == 1 ||
+                    std::abs(drawn.right - drawn.left - drawn_length) >= 1.0 / 128) {
+                    boxes.append(drawn);
+                } else {
+                    for (qsizetype c = character_of(piece.blanks); bounds[c] < piece.to; ++c)
+                        boxes.append(LineGeometry::box(line, bounds[c], bounds[c + 1]));
+                }
+                for (Box& box : boxes)
+                    box = {box.left - extent.left, box.right - extent.left};
+                piece.take_blanks(std::move(boxes));
+                blanks = piece.blanks_width;
+            } else if (piece.blanks < piece.to && p == stretch.end_piece - 1 &&
+                       &stretch != &stretches.back()) {
+                QList<Box> boxes;
+                for (int at = piece.blanks; at < piece.to; ++at)
+                    boxes.append(caret_box(piece, own, at));
+                piece.take_blanks(std::move(boxes), right_to_left);
+            }
+            piece.side_by_side =
+                piece.side_by_side && std::abs(length - piece.width - blanks) < 1.0 / 128;
+            piece.offset = stretch.offset + (piece.side_by_side ? extent.left : 0);
+        }
+    }
+
+    // How far the characters from `from` to `to` of a piece advance together, in its line,
+    // whatever order they are drawn in: their glyphs, and the blanks that end the line.
+    [[nodiscard]] qreal advance(const QTextLine& line, const Piece& piece, int from, int to) const {
+        qreal length = 0;
+        if (from < std::min(to, piece.blanks))
+            length += LineGeometry::extent(line, from, std::min(to, piece.blanks)).second;
+        for (int at = std::max(from, piece.blanks); at < to; ++at) {
+            const Box box = caret_box(piece, line, at);
+            length += box.right - box.left;
+        }
+        return length;
+    }
+
+    // Where the caret passes over the blank at `at`, in the piece's line: a tab as wide as the
+    // line makes it, which the piece's tabs say once they are found.
+    [[nodiscard]] static Box caret_box(const Piece& piece, const QTextLine& line, int at) {
+        for (const Piece::Tab& tab : piece.tabs)
+            if (tab.at == at)
+                return {tab.left, tab.right};
+        const qreal leading = line.cursorToX(at);
+        const qreal trailing = line.cursorToX(at, QTextLine::Trailing);
+        return {std::min(leading, trailing), std::max(leading, trailing)};
+    }
+
+    [[nodiscard]] static qreal tab_width(qreal at, qreal stop) {
+        const qint64 x = fixed(at);
+        const qint64 distance = fixed(stop);
+        return static_cast<qreal>((x / distance + 1) * distance - x) / 64;
+    }
+
+    // Each stretch that breaks anywhere laid out as one line, and where its pieces stand in it.
+    void lay_out_stretches() {
+        stretches_layout->beginLayout();
+        int from = 0;
+        for (Stretch& stretch : stretches) {
+            if (stretch.end_piece - stretch.first_piece <= 1)
+                continue;
+            if (stretch.from > from) {
+                QTextLine before = stretches_layout->createLine();
+                from = lay_out_to(before, stretch.from, bounds, text);
+            }
+            QTextLine line = stretches_layout->createLine();
+            stretch.line = line.lineNumber();
+            from = lay_out_to(line, stretch.to, bounds, text);
+        }
+        stretches_layout->endLayout();
+    }
+
+    [[nodiscard]] const QList<Box>& boxes_of(Piece& piece) {
+        if (piece.boxes)
+            return *piece.boxes;
+        QList<Box> boxes;
+        boxes.reserve(piece.last - piece.first);
+        piece.caret_known.reserve(piece.last - piece.first);
+        const qsizetype index = &piece - pieces.data();
+        if (piece.side_by_side) {
+            const QTextLine line = pieces_layout.lineAt(static_cast<int>(index));
+            for (qsizetype c = piece.first; c < piece.last; ++c) {
+                bool reversed = right_to_left;
+                bool whole = true;
+                const Box box = box_in_piece(piece, line, c, &reversed, &whole);
+                boxes.append({box.left + piece.offset, box.right + piece.offset});
+                piece.caret_known.append(whole && reversed == right_to_left);
+            }
+        } else {
+            // Drawn apart in its stretch: each character is found in the stretch's line.
+            const Stretch& stretch = stretches[piece.stretch];
+            const QTextLine line = stretches_layout->lineAt(stretch.line);
+            for (qsizetype c = piece.first; c < piece.last; ++c) {
+                bool reversed = right_to_left;
+                bool whole = true;
+                const Box box =
+                    LineGeometry::box(line, bounds[c], bounds[c + 1], &reversed, &whole);
+                boxes.append({box.left + stretch.offset, box.right + stretch.offset});
+                piece.caret_known.append(whole && reversed == right_to_left);
+            }
+        }
+        piece.boxes = std::move(boxes);
+        return *piece.boxes;
+    }
+
+    [[nodiscard]] Piece& piece_of(qsizetype character) {
+        const int from = bounds[character];
+        return *(
+            std::upper_bound(pieces.begin(), pieces.end(), from,
+                             [](int offset, const Piece& piece) { return offset < piece.from; }) -
+            1);
+    }
+
+    // A character's box in its piece's line, its tabs as wide as the whole text makes them and
+    // the blanks that end the line as wide as they are.
+    [[nodiscard]] Box box_in_piece(const Piece& piece, const QTextLine& line, qsizetype c,
+                                   bool* reversed, bool* whole) const {
+        const int from = bounds[c];
+        for (const Piece::Tab& tab : piece.tabs) {
+            if (tab.at == from) {
+                const qreal left = past_tabs(piece, tab.left);
+                return {left, left + tab.width};
+            }
+        }
+        Box box;
+        if (from >= piece.blanks && !piece.blank_boxes.isEmpty()) {
+            box = piece.blank_boxes[c - character_of(piece.blanks)];
+        } else {
+            box = LineGeometry::box(line, from, bounds[c + 1], reversed, whole);
+            // What draws nothing where the blanks stand is left of them.
+            const bool right_of_blanks = box.right > box.left
+                                             ? box.left >= piece.blanks_left - 1.0 / 128
+                                             : box.left > piece.blanks_left + 1.0 / 128;
+            if (piece.blanks_width > 0 && right_of_blanks) {
+                box.left += piece.blanks_width;
+                box.right += piece.blanks_width;
+            }
+        }
+        return {past_tabs(piece, box.left), past_tabs(piece, box.right)};
+    }
+    // Where a place of the piece's line stands once the tabs left of it take their own widths.
+    [[nodiscard]] static qreal past_tabs(const Piece& piece, qreal x) {
+        qreal moved = x;
+        for (const Piece::Tab& tab : piece.tabs) {
+            if (tab.right <= x + 1.0 / 128)
+                moved += tab.width - (tab.right - tab.left);
+        }
+        return moved;
+    }
+    [[nodiscard]] static Box shifted(const Piece& piece, Box box) {
+        return {box.left + piece.offset, box.right + piece.offset};
+    }
+};
+
+CharacterPlaces::CharacterPlaces(const QString& text, QList<int> bounds, const QFont& font,
+                                 Qt::LayoutDirection direction, bool design_metrics)
+    : bounds_(std::move(bounds)) {
+    layout_ = std::make_unique<Layout>(text, font, direction, design_metrics, bounds_);
+}
+
+QList<int> CharacterPlaces::character_bounds(const QString& text) {
+    QList<int> bounds{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
+         at = finder.toNextBoundary())
+        bounds.append(static_cast<int>(at));
+    if (!text.isEmpty())
+        bounds.append(static_cast<int>(text.size()));
+    return bounds;
+}
+
+CharacterPlaces::~CharacterPlaces() = default;
+
+QString CharacterPlaces::shown_text(const QString& text) {
+    QString shown = text;
+    for (QChar& unit : shown) {
+        if (unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator ||
+            unit == QChar::ObjectReplacementCharacter)
+            unit = u' ';
+    }
+    return shown;
+}
+
+qsizetype CharacterPlaces::character_of(int offset) const {
+    return layout_->character_of(offset);
+}
+
+CharacterPlaces::Box CharacterPlaces::box(qsizetype index) const {
+    Layout::Piece& piece = layout_->piece_of(index);
+    return layout_->boxes_of(piece)[index - piece.first];
+}
+
+std::optional<qreal> CharacterPlaces::caret_place(qsizetype index) const {
+    Layout::Piece& piece = layout_->piece_of(index);
+    const Box box = layout_->boxes_of(piece)[index - piece.first];
+    if (!piece.caret_known[index - piece.first])
+        return std::nullopt;
+    return layout_->right_to_left ? box.right : box.left;
+}
+
+std::optional<qsizetype> CharacterPlaces::character_at(qreal x) const {
+    const auto& stretches = layout_->stretches;
+    for (const Layout::Stretch& stretch : stretches) {
+        // Blanks that end the text reach past the width of what is drawn.
+        const bool ends_text = &stretch == &stretches.back();
+        if (!ends_text && (x < stretch.offset || x >= stretch.offset + stretch.width))
+            continue;
+        for (qsizetype p = stretch.first_piece; p < stretch.end_piece; ++p) {
+            Layout::Piece& piece = layout_->pieces[p];
+            if (piece.side_by_side && (x < piece.offset || x >= piece.offset + piece.width))
+                continue;
+            const QList<Box>& boxes = layout_->boxes_of(piece);
+            for (qsizetype c = 0; c < boxes.size(); ++c) {
+                if (x >= boxes[c].left && x < boxes[c].right)
+                    return piece.first + c;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+qreal CharacterPlaces::width() const {
+    return layout_->width;
+}
+
+QList<int> CharacterPlaces::seams() const {
+    QList<int> seams;
+    for (const Layout::Piece& piece : layout_->pieces)
+        if (piece.from > 0)
+            seams.append(piece.from);
+    return seams;
+}
+
+namespace {
+
+// Forgets where the field scrolls its text whenever the field may have moved it.
+class ScrollWatch final : public QObject {
+    Q_OBJECT
+
+public:
+    ScrollWatch(QQuickItem* field, std::function<void()> moved) : moved_(std::move(moved)) {
+        for (const char* signal :
+             {SIGNAL(cursorRectangleChanged()), SIGNAL(widthChanged()), SIGNAL(fontChanged(QFont)),
+              SIGNAL(effectiveHorizontalAlignmentChanged()), SIGNAL(paddingChanged()),
+              SIGNAL(leftPaddingChanged()), SIGNAL(rightPaddingChanged()),
+              SIGNAL(renderTypeChanged()), SIGNAL(textChanged())})
+            connect(field, signal, this, SLOT(moved()));
+    }
+
+private slots:
+    void moved() { moved_(); }
+
+private:
+    std::function<void()> moved_;
+};
+
+} // namespace
+
+FieldCharacters::FieldCharacters(QQuickItem* field)
+    : field_(field), watch_(std::make_unique<ScrollWatch>(field, [this] { anchor_.reset(); })) {}
+
+FieldCharacters::~FieldCharacters() = default;
+
+const QList<int>& FieldCharacters::bounds(const QString& text) {
+    if (text.constData() != of_.constData() || text.size() != of_.size()) {
+        of_ = text;
+        bounds_ = CharacterPlaces::character_bounds(text);
+        places_.reset();
+        looked_ = false;
+        anchor_.reset();
+    }
+    return bounds_;
+}
+
+bool FieldCharacters::shows_its_text() const {
+    return field_->property("preeditText").toString().isEmpty() &&
+           field_->property("echoMode").toInt() == 0 &&
+           field_->property("wrapMode").toInt() == QTextOption::NoWrap;
+}
+
+QRectF FieldCharacters::caret(int position) const {
+    QRectF caret;
+    QMetaObject::invokeMethod(field_, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
+                              Q_ARG(int, position));
+    return caret;
+}
+
+// The field's caret at the first character whose place is known, which tells how far the field
+// scrolls its text; none where no place is known.
+std::optional<QRectF> FieldCharacters::anchored(const CharacterPlaces& places) {
+    if (!anchor_) {
+        for (qsizetype c = 0; c + 1 < places.bounds().size(); ++c) {
+            if (places.caret_place(c)) {
+                anchor_.emplace(c, caret(places.bounds()[c]));
+                break;
+            }
+        }
+    }
+    if (!anchor_)
+        return std::nullopt;
+    const qreal shift = anchor_->second.x() - *places.caret_place(anchor_->first);
+    return anchor_->second.translated(shift - anchor_->second.x(), 0);
+}
+
+const CharacterPlaces* FieldCharacters::places(const QString& text) {
+    (void)bounds(text);
+    if (!shows_its_text() || text.isEmpty())
+        return nullptr;
+    if (looked_)
+        return places_.get();
+    looked_ = true;
+    const QString shown = CharacterPlaces::shown_text(text);
+    const QFont font = field_->property("font").value<QFont>();
+    // The field lays its text out in design metrics unless it draws it natively, in the
+    // direction of its first letter that has one.
+    const bool designed = field_->property("renderType").toInt() != 1;
+    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const Qt::LayoutDirection other =
+        direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+    const qsizetype characters = bounds_.size() - 1;
+    for (const auto& [way, design_metrics] :
+         {std::pair{direction, designed}, std::pair{direction, !designed},
+          std::pair{other, designed}, std::pair{other, !designed}}) {
+        auto laid_out =
+            std::make_unique<CharacterPlaces>(shown, bounds_, font, way, design_metrics);
+        anchor_.reset();
+        const std::optional<QRectF> anchor = anchored(*laid_out);
+        if (!anchor)
+            continue;
+        const qreal shift = anchor->x();
+        // The field's caret where the places are known, at about sixteen characters spread over
+        // the text, its last among them.
+        bool alike = true;
+        constexpr qsizetype checks = 16;
+        for (qsizetype i = 1; i <= checks && alike; ++i) {
+            const qsizetype c = std::min(characters - 1, i * characters / checks);
+            if (const std::optional<qreal> place = laid_out->caret_place(c))
+                alike = std::abs(caret(bounds_[c]).x() - shift - *place) < 0.01;
+        }
+        if (alike) {
+            places_ = std::move(laid_out);
+            return places_.get();
+        }
+    }
+    anchor_.reset();
+    return nullptr;
+}
+
+QRectF FieldCharacters::box(const QString& text, qsizetype index) {
+    if (const CharacterPlaces* laid_out = places(text)) {
+        if (const std::optional<QRectF> anchor = anchored(*laid_out)) {
+            const CharacterPlaces::Box box = laid_out->box(index);
+            return {anchor->x() + box.left, anchor->y(), box.right - box.left, anchor->height()};
+        }
+    }
+    // Between the caret's places at the character's two ends.
+    const QRectF before = caret(bounds_[index]);
+    const QRectF after = caret(bounds_[index + 1]);
+    return QRectF(QPointF(std::min(before.left(), after.left()), before.top()),
+                  QPointF(std::max(before.left(), after.left()), before.bottom()));
+}
+
+std::optional<qsizetype> FieldCharacters::character_at(const QString& text, qreal x) {
+    if (const CharacterPlaces* laid_out = places(text)) {
+        if (const std::optional<QRectF> anchor = anchored(*laid_out))
+            return laid_out->character_at(x - anchor->x());
+    }
+    // The character beside the caret position nearest to the point, where a click there puts
+    // the caret: an edge of the character drawn there. A single line: only the point's x tells
+    // the place, and the field reads the point (0, 0) as no point at all.
+    QVariant nearest;
+    QMetaObject::invokeMethod(field_, "inputMethodQuery", Q_RETURN_ARG(QVariant, nearest),
+                              Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
+                              Q_ARG(QVariant, QPointF(x, field_->height() / 2)));
+    const qsizetype at = std::clamp<qsizetype>(
+        std::upper_bound(bounds_.begin(), bounds_.end(), nearest.toInt()) - bounds_.begin() - 1, 0,
+        bounds_.size() - 2);
+    for (qsizetype c = std::max<qsizetype>(at - 1, 0); c <= std::min(at + 1, bounds_.size() - 2);
+         ++c) {
+        const QRectF found = box(text, c);
+        if (x >= found.left() && x < found.right())
+            return c;
+    }
+    return std::nullopt;
+}
+
+#include "character_places.moc"

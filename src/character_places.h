@@ -1,0 +1,128 @@
+// Where each character of a single line of text is drawn, answered for any character or point at
+// the cost of a short stretch of the text rather than of all of it.
+//
+// Qt lays a single-line field's text out as one line, and the line answers where its caret stands
+// by adding up the advance of every glyph before it, so asking it about every character of a long
+// text costs the text's length squared. Here the same text is laid out in the same font once more,
+// broken into short lines. Qt shapes a text run by run, over the whole text and whatever its lines,
+// so every glyph keeps its advance; what a break changes is only how the runs of a line are ordered
+// and where its tab stops stand, and both are put right:
+// - The text breaks where a character that surely sits at the paragraph's own embedding level
+//   stands beside the break: a letter of the paragraph's own direction outside any explicit
+//   embedding, or a European digit that such a letter leads in a left-to-right paragraph. No run
+//   written the other way crosses such a break, so the short lines stand side by side in the
+//   paragraph's direction exactly as their parts stand in the one line.
+// - A stretch with no such character (a long run written against the paragraph's direction) breaks
+//   anywhere, and each piece is then found within the stretch laid out as one line; a piece whose
+//   characters the stretch does not draw side by side is answered from the stretch itself.
+// - A tab reaches the next stop from where it stands in the whole text, which the short line does
+//   not know; its width, and where what follows it stands, are taken from the whole text's stops.
+// A character's box is where Qt draws its glyphs, as it draws a selection of that character: in a
+// run written right to left as well, where the caret before a character and the caret after it can
+// stand at opposite ends of the run.
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QTextLayout>
+
+#include <QPointer>
+#include <QRectF>
+
+#include <memory>
+#include <optional>
+
+class QQuickItem;
+
+class CharacterPlaces {
+public:
+    // Lays out `text` (what the field shows, not its text: see shown_text), whose characters
+    // `bounds` gives (see character_bounds), in `font`, with the paragraph direction and metrics
+    // that the field lays it out with.
+    CharacterPlaces(const QString& text, QList<int> bounds, const QFont& font,
+                    Qt::LayoutDirection direction, bool design_metrics);
+    ~CharacterPlaces();
+    CharacterPlaces(const CharacterPlaces&) = delete;
+    CharacterPlaces& operator=(const CharacterPlaces&) = delete;
+
+    // The offsets between the characters of a text as the user sees them (a letter and its
+    // accents, an emoji, a flag), from 0 to the text's end: character `i` runs from bounds[i] to
+    // bounds[i + 1].
+    [[nodiscard]] static QList<int> character_bounds(const QString& text);
+    // The text a single-line text input shows for its text: it draws the separators of lines and
+    // paragraphs and the object replacement character as blanks, and every other unit as it is.
+    [[nodiscard]] static QString shown_text(const QString& text);
+
+    [[nodiscard]] const QList<int>& bounds() const { return bounds_; }
+    // The character that holds the offset, which lies within the text.
+    [[nodiscard]] qsizetype character_of(int offset) const;
+
+    struct Box {
+        qreal left = 0;
+        qreal right = 0;
+        bool operator==(const Box&) const = default;
+    };
+    // Where character `index` is drawn, in the line's own coordinates: the line starts at 0 and
+    // reaches width(), but for blanks that end the text. Boxes of neighbours meet; a character
+    // with nothing to draw has an empty one.
+    [[nodiscard]] Box box(qsizetype index) const;
+    // The character drawn at `x`, or none beside the text.
+    [[nodiscard]] std::optional<qsizetype> character_at(qreal x) const;
+    [[nodiscard]] qreal width() const;
+
+    // Where the one line's caret stands at the start of character `index`, where that is known:
+    // where the character is drawn in the paragraph's own direction, the caret stands on the
+    // edge it starts from. Another layout of the text that puts its caret at these places, less
+    // one distance, lays the text out alike.
+    [[nodiscard]] std::optional<qreal> caret_place(qsizetype index) const;
+
+    // The offsets where the text is broken into lines here, for checking what stands beside them.
+    [[nodiscard]] QList<int> seams() const;
+
+private:
+    struct Layout;
+    QList<int> bounds_;
+    std::unique_ptr<Layout> layout_;
+};
+
+// The characters of a single-line text input (Qt Quick's TextInput): their bounds, and where each
+// is drawn in the field, as the field's accessibility interface answers for them. The field's text
+// is laid out once more (CharacterPlaces) the first time a place is asked for, and is kept only
+// once the field's own caret is found where that layout puts it, at characters spread over the
+// whole text; else, and while the field shows more than its text (an input method composing, an
+// echo of other characters) or wraps it, the field itself is asked, character by character.
+class FieldCharacters {
+public:
+    explicit FieldCharacters(QQuickItem* field);
+    ~FieldCharacters();
+    FieldCharacters(const FieldCharacters&) = delete;
+    FieldCharacters& operator=(const FieldCharacters&) = delete;
+
+    // The bounds of the characters of `text`, the text the field holds: found once for each text.
+    // The text kept shares the field's, so a text that shares it is the same one: the field
+    // changes its text only by making another.
+    [[nodiscard]] const QList<int>& bounds(const QString& text);
+    // Where character `index` of the field's `text` is drawn, in the field's coordinates, as high
+    // as its caret.
+    [[nodiscard]] QRectF box(const QString& text, qsizetype index);
+    // The character of the field's `text` drawn at `x`, in the field's coordinates; none beside
+    // the text.
+    [[nodiscard]] std::optional<qsizetype> character_at(const QString& text, qreal x);
+
+private:
+    [[nodiscard]] const CharacterPlaces* places(const QString& text);
+    [[nodiscard]] bool shows_its_text() const;
+    [[nodiscard]] QRectF caret(int position) const;
+    [[nodiscard]] std::optional<QRectF> anchored(const CharacterPlaces& places);
+
+    QPointer<QQuickItem> field_;
+    QString of_;
+    QList<int> bounds_{0};
+    std::unique_ptr<CharacterPlaces> places_;
+    bool looked_ = false; // for places of the text kept
+    // The field's caret at a character whose place is known, and that character: where the field
+    // scrolls its text, which it does as its caret moves. Dropped whenever it may have moved.
+    std::optional<std::pair<qsizetype, QRectF>> anchor_;
+    std::unique_ptr<QObject> watch_;
+};

@@ -1,0 +1,57 @@
+// A text laid out as a single-line text input lays it out: all of it in one line. The tests of
+// where a field's characters stand take where this line draws each character for the truth,
+// once they have found its caret where the field's own caret stands.
+#pragma once
+
+#include "character_places.h"
+
+#include <QGlyphRun>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+class OneLine {
+public:
+    OneLine(const QString& shown, const QFont& font, Qt::LayoutDirection direction)
+        : text_(shown), layout_(shown, font) {
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setUseDesignMetrics(true);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        layout_.setTextOption(option);
+        layout_.setCacheEnabled(true);
+        layout_.beginLayout();
+        line_ = layout_.createLine();
+        line_.setLineWidth(200);
+        layout_.endLayout();
+    }
+
+    // Where the line draws the glyphs of the characters from `from` to `to`; a tab, which draws
+    // none, from the caret before it to the caret after it.
+    [[nodiscard]] CharacterPlaces::Box box(int from, int to) const {
+        if (text_[from] == u'\t') {
+            const qreal before = line_.cursorToX(from);
+            const qreal after = line_.cursorToX(to);
+            return {std::min(before, after), std::max(before, after)};
+        }
+        CharacterPlaces::Box box{HUGE_VAL, -HUGE_VAL};
+        for (const QGlyphRun& run : line_.glyphRuns(from, to - from)) {
+            box.left = std::min(box.left, run.boundingRect().left());
+            box.right = std::max(box.right, run.boundingRect().right());
+        }
+        return box;
+    }
+    [[nodiscard]] qreal caret(int position) const { return line_.cursorToX(position); }
+
+private:
+    QString text_;
+    QTextLayout layout_;
+    QTextLine line_;
+};
+
+[[nodiscard]] inline Qt::LayoutDirection paragraph_direction(const QString& text) {
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}

@@ -1,0 +1,60 @@
+// Texts of every kind a field may hold, for the tests and benchmarks of where its characters
+// stand: scripts written either way, mixed at every distance, tabs, control characters, blanks
+// and explicit directions, each as long as wanted in whole characters.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct TextKind {
+    const char* name;
+    QString pattern; // repeated to fill a text
+    // Where the pattern changes in the middle of the text, the one text put there.
+    QString middle = {};
+    // What the text starts with, before the pattern.
+    QString first = {};
+};
+
+// The pattern repeated to `units` UTF-16 units, cut between whole characters, after `first` and
+// with `middle` in the middle where a kind has them.
+[[nodiscard]] inline QString text_of_kind(const TextKind& kind, qsizetype units) {
+    const qsizetype around = units - kind.middle.size();
+    QString text = kind.first;
+    while (text.size() < around)
+        text += kind.pattern;
+    text.truncate(around);
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+    text.insert(text.size() / 2 - (text.size() / 2 > 0 && text[text.size() / 2].isLowSurrogate()),
+                kind.middle);
+    return text;
+}
+
+[[nodiscard]] inline const QList<TextKind>& text_kinds() {
+    static const QList<TextKind> kinds = {
+        {"Latin", "uma pesquisa muito longa que passa da largura "},
+        {"emoji with Latin", QString::fromUtf8("😀 👍🏽 🇧🇷 👨‍👩‍👧 ab ")},
+        {"Hebrew", QString::fromUtf8("שלום עולם טוב ")},
+        {"Arabic", QString::fromUtf8("مرحبا بالعالم الجميل ")},
+        {"Latin with one Hebrew letter", "uma pesquisa muito longa ", QString::fromUtf8("ש")},
+        {"Japanese", QString::fromUtf8("日本語のテキストです。漢字とかなカタカナ、")},
+        {"Chinese with Latin", QString::fromUtf8("中文混合 English 文字 text ")},
+        {"Latin with one tab", "uma pesquisa muito longa ", "\t"},
+        {"tabs", "ab\tcd efg\t"},
+        {"control characters", QString("abc") + QChar(1)},
+        {"scripts every few characters", QString::fromUtf8("ab שלום cd 日本 عربي дом 12 אב (x) ")},
+        {"Hebrew after one Latin letter", QString::fromUtf8("שלום עולם "), {}, "a"},
+        {"letters apart", "a b c d e f "},
+        {"Hebrew letters apart with digits", QString::fromUtf8("ש ל 1 2 ו (ם) "), {}, "a "},
+        {
+            "explicit directions",
+            QString("ab ") + QChar(0x202B) + QString::fromUtf8("שלום cd") + QChar(0x202C) + " ef " +
+                QChar(0x2067) + "gh" + QChar(0x2069) + " ",
+        },
+        {
+            "ligatures and a soft hyphen",
+            QString("office fjord af") + QChar(0x00AD) + "fluent ",
+        },
+    };
+    return kinds;
+}

@@ -1,0 +1,276 @@
+// Where the characters of a single-line text are drawn, found from the text laid out in short
+// lines, against the text laid out as one line, as a text input lays it out, and against a text
+// input itself: every character of a text a few lines long, and on texts as long as a field takes,
+// every place where the short lines meet with the characters beside it and a sample between.
+#include "character_places.h"
+#include "one_line.h"
+#include "text_kinds.h"
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTextLayout>
+
+#include <memory>
+#include <set>
+
+using Box = CharacterPlaces::Box;
+
+namespace {
+
+constexpr int full_field = 32767;
+
+[[nodiscard]] QFont field_font() {
+    QFont font;
+    font.setPixelSize(13);
+    return font;
+}
+
+[[nodiscard]] QString describe(const QString& text, const QList<int>& bounds, qsizetype index) {
+    const int from = bounds[index];
+    return QStringLiteral("character %1 (offset %2, U+%3) of %4 units")
+        .arg(index)
+        .arg(from)
+        .arg(text[from].unicode(), 4, 16, QLatin1Char('0'))
+        .arg(text.size());
+}
+
+// Every character of a short text, and around every seam and a sample between of a long one.
+[[nodiscard]] std::set<qsizetype> characters_to_check(const CharacterPlaces& places) {
+    const qsizetype characters = places.bounds().size() - 1;
+    std::set<qsizetype> checked;
+    if (characters <= 400) {
+        for (qsizetype c = 0; c < characters; ++c)
+            checked.insert(c);
+        return checked;
+    }
+    for (const int seam : places.seams()) {
+        const qsizetype at = places.character_of(seam);
+        for (qsizetype c = std::max<qsizetype>(at - 2, 0); c < std::min(at + 2, characters); ++c)
+            checked.insert(c);
+    }
+    for (qsizetype c = 0; c < characters; c += 61)
+        checked.insert(c);
+    checked.insert(characters - 1);
+    return checked;
+}
+
+} // namespace
+
+class TestCharacterPlaces : public QObject {
+    Q_OBJECT
+
+private slots:
+    void every_character_is_drawn_where_one_line_draws_it_data() {
+        QTest::addColumn<QString>("text");
+        for (const TextKind& kind : text_kinds()) {
+            for (const int units : {300, full_field})
+                QTest::addRow("%s, %d units", kind.name, units) << text_of_kind(kind, units);
+        }
+        QTest::newRow("a text that ends in blanks, right to left")
+            << QString::fromUtf8("שלום עולם  ");
+        QTest::newRow("blanks only") << QString(2000, u' ');
+        QTest::newRow("one letter") << "a";
+        QTest::newRow("separators shown as blanks") << QString("ab") + QChar::LineSeparator + "cd" +
+                                                           QChar::ParagraphSeparator +
+                                                           QChar::ObjectReplacementCharacter;
+    }
+    // Each box covers its own character where the line draws it, in runs written right to left
+    // too, where the caret before a character and the caret after it can stand at opposite ends
+    // of the run; a point inside a box finds its character; where the caret's place is known, it
+    // is the one line's.
+    void every_character_is_drawn_where_one_line_draws_it() {
+        QFETCH(QString, text);
+        const QString shown = CharacterPlaces::shown_text(text);
+        const QFont font = field_font();
+        const CharacterPlaces places(shown, CharacterPlaces::character_bounds(shown), font,
+                                     paragraph_direction(text), true);
+        const OneLine line(shown, font, paragraph_direction(text));
+        const QList<int>& bounds = places.bounds();
+        for (const qsizetype c : characters_to_check(places)) {
+            const Box expected = line.box(bounds[c], bounds[c + 1]);
+            const Box found = places.box(c);
+            const QString at = describe(shown, bounds, c);
+            if (expected.left <= expected.right) {
+                QVERIFY2(std::abs(found.left - expected.left) < 1e-3 &&
+                             std::abs(found.right - expected.right) < 1e-3,
+                         qPrintable(QStringLiteral("%1: %2 to %3, not %4 to %5")
+                                        .arg(at)
+                                        .arg(found.left)
+                                        .arg(found.right)
+                                        .arg(expected.left)
+                                        .arg(expected.right)));
+            }
+            if (found.right - found.left > 0.5) {
+                const std::optional<qsizetype> pointed =
+                    places.character_at((found.left + found.right) / 2);
+                QVERIFY2(pointed == c, qPrintable(QStringLiteral("%1 is not found at its middle, "
+                                                                 "but %2")
+                                                      .arg(at)
+                                                      .arg(pointed.value_or(-1))));
+            }
+            if (const std::optional<qreal> place = places.caret_place(c))
+                QVERIFY2(std::abs(*place - line.caret(bounds[c])) < 1e-3,
+                         qPrintable(QStringLiteral("%1: the caret is at %2, not %3")
+                                        .arg(at)
+                                        .arg(line.caret(bounds[c]))
+                                        .arg(*place)));
+        }
+    }
+
+    // The words a run written right to left puts between others: each letter's box is its own,
+    // and the boxes of neighbours meet, in the order the line draws them.
+    void boxes_meet_where_the_direction_changes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("drawn"); // the characters from the box's left, as drawn
+        QTest::newRow("the first Hebrew letter among Latin")
+            << QString::fromUtf8("ab שלום cd") << 3 << QString::fromUtf8("ש");
+        QTest::newRow("the last Hebrew letter among Latin")
+            << QString::fromUtf8("ab שלום cd") << 6 << QString::fromUtf8("ם");
+        QTest::newRow("digits in a Hebrew word among Latin")
+            << QString::fromUtf8("abc 123 שלום 45") << 13 << "4";
+    }
+    void boxes_meet_where_the_direction_changes() {
+        QFETCH(QString, text);
+        QFETCH(int, offset);
+        QFETCH(QString, drawn);
+        const QFont font = field_font();
+        const CharacterPlaces places(text, CharacterPlaces::character_bounds(text), font,
+                                     paragraph_direction(text), true);
+        const qsizetype index = places.character_of(offset);
+        const Box box = places.box(index);
+        // As wide as the character drawn alone, and no other character's box inside it.
+        QTextLayout alone(drawn, font);
+        alone.beginLayout();
+        alone.createLine().setLineWidth(1000);
+        alone.endLayout();
+        QCOMPARE(box.right - box.left, alone.lineAt(0).horizontalAdvance());
+        for (qsizetype c = 0; c + 1 < places.bounds().size(); ++c) {
+            if (c == index)
+                continue;
+            const Box other = places.box(c);
+            QVERIFY2(other.right <= box.left + 1e-3 || other.left >= box.right - 1e-3,
+                     qPrintable(QStringLiteral("character %1 at %2 to %3 lies in %4 to %5")
+                                    .arg(c)
+                                    .arg(other.left)
+                                    .arg(other.right)
+                                    .arg(box.left)
+                                    .arg(box.right)));
+        }
+    }
+
+    void a_field_answers_where_it_draws_each_character_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret"); // where the field's caret stands, which scrolls it
+        for (const char* kind : {"Latin", "Hebrew", "Arabic", "scripts every few characters",
+                                 "Latin with one tab", "Hebrew after one Latin letter"}) {
+            const auto found = std::find_if(text_kinds().begin(), text_kinds().end(),
+                                            [kind](const TextKind& k) { return k.name == kind; });
+            const QString text = text_of_kind(*found, full_field);
+            QTest::addRow("%s, scrolled to its start", kind) << text << 0;
+            QTest::addRow("%s, scrolled to its middle", kind) << text << int(text.size() / 2);
+            QTest::addRow("%s, scrolled to its end", kind) << text << int(text.size());
+        }
+    }
+    // What the field draws where: the text laid out here, found where the field's own caret puts
+    // it, moved as far as the field scrolls its text.
+    void a_field_answers_where_it_draws_each_character() {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        const std::unique_ptr<QQuickItem> field = make_field();
+        QVERIFY(field);
+        FieldCharacters characters(field.get());
+        // Asked once before the field scrolls, so that an answer kept from then would be wrong.
+        field->setProperty("text", text);
+        (void)characters.box(text, 0);
+        field->setProperty("cursorPosition", caret);
+        QCoreApplication::processEvents();
+
+        const OneLine line(text, field->property("font").value<QFont>(), paragraph_direction(text));
+        const auto field_caret = [&field](int position) {
+            QRectF rect;
+            QMetaObject::invokeMethod(field.get(), "positionToRectangle",
+                                      Q_RETURN_ARG(QRectF, rect), Q_ARG(int, position));
+            return rect;
+        };
+        const qreal shift = field_caret(0).x() - line.caret(0);
+        // The one line is the field's: its caret stands where the field's does.
+        for (int position = 0; position <= text.size(); position += 997)
+            QCOMPARE(field_caret(position).x(), line.caret(position) + shift);
+
+        const QList<int>& bounds = characters.bounds(text);
+        const CharacterPlaces places(text, bounds, field->property("font").value<QFont>(),
+                                     paragraph_direction(text), true);
+        for (const qsizetype c : characters_to_check(places)) {
+            const Box expected = line.box(bounds[c], bounds[c + 1]);
+            const QRectF box = characters.box(text, c);
+            const QString at = describe(text, bounds, c);
+            QVERIFY2(std::abs(box.left() - expected.left - shift) < 1e-3 &&
+                         std::abs(box.right() - expected.right - shift) < 1e-3,
+                     qPrintable(QStringLiteral("%1: %2 to %3, not %4 to %5")
+                                    .arg(at)
+                                    .arg(box.left())
+                                    .arg(box.right())
+                                    .arg(expected.left + shift)
+                                    .arg(expected.right + shift)));
+            QCOMPARE(box.top(), field_caret(bounds[c]).top());
+            QCOMPARE(box.height(), field_caret(bounds[c]).height());
+            if (box.width() > 0.5)
+                QCOMPARE(characters.character_at(text, box.center().x()), std::optional(c));
+        }
+        QCOMPARE(characters.character_at(text, shift - 10), std::nullopt);
+    }
+
+    // While an input method composes, the field shows more than its text, and its own caret
+    // tells where each character of its text stands.
+    void a_field_composing_answers_from_its_caret() {
+        const std::unique_ptr<QQuickItem> field = make_field();
+        QVERIFY(field);
+        FieldCharacters characters(field.get());
+        const QString text = "abc def";
+        field->setProperty("text", text);
+        field->setProperty("cursorPosition", 3);
+        field->forceActiveFocus();
+        QInputMethodEvent composing(QStringLiteral("xyz"), {});
+        QCoreApplication::sendEvent(field.get(), &composing);
+        QCOMPARE(field->property("preeditText").toString(), QStringLiteral("xyz"));
+        const auto field_caret = [&field](int position) {
+            QRectF rect;
+            QMetaObject::invokeMethod(field.get(), "positionToRectangle",
+                                      Q_RETURN_ARG(QRectF, rect), Q_ARG(int, position));
+            return rect;
+        };
+        for (qsizetype c = 0; c < text.size(); ++c) {
+            const QRectF box = characters.box(text, c);
+            QCOMPARE(box.left(), field_caret(int(c)).left());
+            QCOMPARE(box.right(), field_caret(int(c) + 1).left());
+        }
+    }
+
+private:
+    // A text input as the hub's fields are, shown in a window.
+    std::unique_ptr<QQuickItem> make_field() {
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick\nTextInput { width: 200; height: 34; font.pixelSize: 13; "
+                          "clip: true; maximumLength: 32767 }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem*>(component.create()));
+        if (!field)
+            return nullptr;
+        field->setParentItem(window_.contentItem());
+        window_.resize(400, 100);
+        window_.show();
+        return field;
+    }
+
+    QQmlEngine engine_;
+    QQuickWindow window_;
+};
+
+QTEST_MAIN(TestCharacterPlaces)
+#include "tst_character_places.moc"
