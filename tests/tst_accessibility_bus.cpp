@@ -1031,6 +1031,35 @@ private slots:
         QTest::newRow("the second sentence")
             << "SearchField"
             << "Olá. Até logo." << at << 7 << sentence_start << "Até logo." << 5 << 14;
+        // Texts with punctuation, read word by word from the start to the end: at each item's
+        // first unit and its last, and stepping to it from the item before and the one after,
+        // by either word boundary. A word keeps the marks inside it ("d'água", "3,5"); the marks
+        // and blanks between two words are one item of their own, as a blank alone is.
+        const QList<QPair<QString, QStringList>> punctuated = {
+            {"Olá, mundo. ab", {"Olá", ", ", "mundo", ". ", "ab"}},
+            {"«Já?» d'água, 3,5 l.", {"«", "Já", "?» ", "d'água", ", ", "3,5", " ", "l", "."}},
+        };
+        for (const auto& reading : punctuated) {
+            const QString& text = reading.first;
+            int start = 0;
+            int previous = 0; // the start of the item before
+            for (const QString& word : reading.second) {
+                const int end = start + static_cast<int>(word.size());
+                const auto row = [&text, &word](const char* how, int offset) -> QTestData& {
+                    return QTest::addRow("\"%s\": \"%s\" %s %d", qPrintable(text), qPrintable(word),
+                                         how, offset)
+                           << "SearchField" << text;
+                };
+                row("at", start) << at << start << word_start << word << start << end;
+                if (end - start > 1)
+                    row("at", end - 1) << at << end - 1 << word_end << word << start << end;
+                if (start > 0)
+                    row("after", previous)
+                        << after << previous << word_start << word << start << end;
+                row("before", end) << before << end << word_end << word << start << end;
+                previous = std::exchange(start, end);
+            }
+        }
     }
     void the_text_is_read_item_by_item() {
         QFETCH(QString, name);
