@@ -623,6 +623,13 @@ private:
            (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
 }
 
+// Whether the field has text selected, as the field itself sees it: its selection properties can
+// lag behind an edit that moved the selection.
+[[nodiscard]] bool has_selection(const QQuickItem& field) {
+    return field.inputMethodQuery(Qt::ImAnchorPosition).toInt() !=
+           field.inputMethodQuery(Qt::ImCursorPosition).toInt();
+}
+
 // What of a typed or pasted text goes into a field with `room` units free: its whole characters,
 // as many as fit.
 [[nodiscard]] QString whole_fitting(QStringView text, qsizetype room) {
@@ -637,6 +644,10 @@ private:
 // field would take half a character, it hands the field instead what of the text is whole and
 // fits, as one input of the same kind, so that it is still one edit. A text of which no whole
 // character fits changes nothing, as a key typed into a full field does.
+//
+// It keeps a cut key with nothing selected from the field too: Qt Quick's text input then deletes
+// the character after the caret and leaves the clipboard as it was, so the character is lost, not
+// cut. As in a desktop's other fields, cutting nothing changes nothing.
 class TypedTextGuard final : public QObject {
 public:
     using QObject::QObject;
@@ -663,6 +674,10 @@ protected:
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Cut) && !has_selection(*field)) {
+            key->accept();
+            return true;
+        }
         const bool paste = key->matches(QKeySequence::Paste);
         if (!paste && !types_text(*key))
             return false;

@@ -6,7 +6,7 @@
 // editable-text role that interface; each request is one edit, so the field's change handler
 // runs exactly once, and text goes in and comes out in whole characters, never half of one.
 // What the user types, an input method commits or a paste key pastes goes in whole as well, up to
-// the field's length limit.
+// the field's length limit, and a cut key with nothing selected takes nothing away.
 #pragma once
 
 class QAccessibleInterface;
@@ -17,7 +17,7 @@ class QQuickItem;
 [[nodiscard]] QAccessibleInterface* new_accessible_field(QQuickItem* item);
 
 // Keeps the text typed, committed by an input method or pasted by keys into an exposed editable
-// text input to whole characters at the field's length limit, whether or not assistive technology
-// listens. Call it once the application exists; the guard lives as long as the application, and
-// calling it again changes nothing.
+// text input to whole characters at the field's length limit, and a cut key from deleting where
+// nothing is selected, whether or not assistive technology listens. Call it once the application
+// exists; the guard lives as long as the application, and calling it again changes nothing.
 void keep_typed_text_whole();

@@ -775,11 +775,11 @@ private slots:
                 << "ab😀😀c😀d"
                 << "ab" << QList{select(0, 1), remove(0, 2)} << QKeySequence(Qt::Key_X) << "x😀😀c😀d"
                 << "ab" << QString();
-            // With nothing selected, the cut key deletes the character after the caret.
+            // Nothing is left selected, so the cut key cuts nothing.
             row("cut once a selection made backwards was deleted from before an emoji")
                 << "ab😀😀c😀d"
                 << "ab" << QList{select(1, 0), remove(0, 2)} << QKeySequence(QKeySequence::Cut)
-                << "😀c😀d"
+                << "😀😀c😀d"
                 << "ab" << QString();
             row("typed once a selection was deleted")
                 << "abcdef"
@@ -821,6 +821,71 @@ private slots:
         if (!answer.isNull())
             QCOMPARE(replied, answer);
         QCOMPARE(rebuilt(before, events_.heard), after);
+    }
+
+    // A cut key with nothing selected, any key the platform takes as a cut, changes nothing in
+    // either field: the text, the caret and the clipboard stay as they were, the field makes no
+    // edit and a screen reader hears nothing. Qt Quick's text input deletes the character after
+    // the caret and leaves the clipboard alone, so a letter, a flag or a joined emoji would be
+    // lost, not cut. A selection is cut as ever, whole characters to the clipboard in one edit.
+    void a_cut_key_with_nothing_selected_changes_nothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("clipboardAfter"); // "ab" before
+        QTest::addColumn<QStringList>("heard");
+        const QString flag = "a🇧🇷b";
+        const QString family = "a👨\u200d👩\u200d👧b"; // an emoji of three, joined
+        const QStringList nothing;
+        for (const QString name : {"SearchField", "NameInput"}) {
+            for (const QKeySequence& cut : QKeySequence::keyBindings(QKeySequence::Cut)) {
+                const auto row = [&name, &cut](const char* what) -> QTestData& {
+                    return QTest::addRow("%s, %s: %s", qPrintable(name), qPrintable(cut.toString()),
+                                         what)
+                           << name << cut;
+                };
+                row("before a letter") << "cena" << 1 << 1 << "cena"
+                                       << "ab" << nothing;
+                row("before a flag") << flag << 1 << 1 << flag << "ab" << nothing;
+                row("before a joined emoji") << family << 1 << 1 << family << "ab" << nothing;
+                // A guard: Qt Quick's input has nothing to delete after the caret here either.
+                row("at the end") << "cena" << 4 << 4 << "cena"
+                                  << "ab" << nothing;
+                // A guard: a selection is cut as it always was.
+                row("a flag selected")
+                    << flag << 0 << 5 << "b"
+                    << "a🇧🇷" << QStringList{"delete 0 5 a🇧🇷", "selection", "caret 0"};
+            }
+        }
+    }
+    void a_cut_key_with_nothing_selected_changes_nothing() {
+        QFETCH(QString, name);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, before);
+        QFETCH(int, selectionStart);
+        QFETCH(int, cursor);
+        QFETCH(QString, after);
+        QFETCH(QString, clipboardAfter);
+        QFETCH(QStringList, heard);
+
+        QQuickItem* field = listened_field(name, before, selectionStart, cursor);
+        QVERIFY(field);
+        QSignalSpy edits(field, SIGNAL(textChanged()));
+        type(keys);
+        settle(node_of(field));
+
+        QCOMPARE(field->property("text").toString(), after);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
+        QCOMPARE(edits.count(), after == before ? 0 : 1);
+        QCOMPARE(events_.heard, heard);
+        // The caret stays, or stands where the selection cut began, with nothing selected.
+        const int caret = std::min(selectionStart, cursor);
+        QCOMPARE(field->property("cursorPosition").toInt(), caret);
+        QCOMPARE(field->property("selectionStart").toInt(), caret);
+        QCOMPARE(field->property("selectionEnd").toInt(), caret);
     }
 
     // The field's length limit, 32,767 UTF-16 units, cuts what comes in only between whole
@@ -971,6 +1036,35 @@ private slots:
         QTest::newRow("the second sentence")
             << "SearchField"
             << "Olá. Até logo." << at << 7 << sentence_start << "Até logo." << 5 << 14;
+        // Texts with punctuation, read word by word from the start to the end: at each item's
+        // first unit and its last, and stepping to it from the item before and the one after,
+        // by either word boundary. A word keeps the marks inside it ("d'água", "3,5"); the marks
+        // and blanks between two words are one item of their own, as a blank alone is.
+        const QList<QPair<QString, QStringList>> punctuated = {
+            {"Olá, mundo. ab", {"Olá", ", ", "mundo", ". ", "ab"}},
+            {"«Já?» d'água, 3,5 l.", {"«", "Já", "?» ", "d'água", ", ", "3,5", " ", "l", "."}},
+        };
+        for (const auto& reading : punctuated) {
+            const QString& text = reading.first;
+            int start = 0;
+            int previous = 0; // the start of the item before
+            for (const QString& word : reading.second) {
+                const int end = start + static_cast<int>(word.size());
+                const auto row = [&text, &word](const char* how, int offset) -> QTestData& {
+                    return QTest::addRow("\"%s\": \"%s\" %s %d", qPrintable(text), qPrintable(word),
+                                         how, offset)
+                           << "SearchField" << text;
+                };
+                row("at", start) << at << start << word_start << word << start << end;
+                if (end - start > 1)
+                    row("at", end - 1) << at << end - 1 << word_end << word << start << end;
+                if (start > 0)
+                    row("after", previous)
+                        << after << previous << word_start << word << start << end;
+                row("before", end) << before << end << word_end << word << start << end;
+                previous = std::exchange(start, end);
+            }
+        }
     }
     void the_text_is_read_item_by_item() {
         QFETCH(QString, name);
@@ -1175,8 +1269,9 @@ private slots:
     // lengths that cut a character, a deletion across a selection, a field filled to its length
     // limit, keys typed, cut and pasted and texts typed between them. After each the field holds
     // whole characters, no more than its limit, with its caret and selection between them, a cut
-    // has put on the clipboard what it took away, a text read is whole, and the text rebuilt from
-    // what was heard is the field's.
+    // has put on the clipboard what it took away, a cut key with nothing selected has changed
+    // nothing and said nothing, a text read is whole, and the text rebuilt from what was heard is
+    // the field's.
     void random_requests_keep_characters_whole_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("search field") << "SearchField";
@@ -1203,10 +1298,17 @@ private slots:
         };
         const QStringList pieces = {"a", "😀", "ção", "🎉", "🞉", "x y", ""};
         const QList<QKeySequence> keys = {
-            Qt::Key_X,          Qt::Key_Backspace,         Qt::Key_Delete,
-            Qt::Key_Left,       Qt::SHIFT | Qt::Key_Right, QKeySequence::Cut,
-            QKeySequence::Paste};
+            Qt::Key_X,           Qt::Key_Backspace,         Qt::Key_Delete,
+            Qt::Key_Left,        Qt::SHIFT | Qt::Key_Right, QKeySequence::Cut,
+            QKeySequence::Paste, Qt::SHIFT | Qt::Key_Delete};
         constexpr int limit = 32767;
+        const QList<QKeySequence> cut_keys = QKeySequence::keyBindings(QKeySequence::Cut);
+        // What a cut of nothing leaves as it was.
+        const auto held = [field] {
+            return QStringList{
+                field->property("text").toString(), field->property("cursorPosition").toString(),
+                field->property("selectedText").toString(), QGuiApplication::clipboard()->text()};
+        };
         // A field near its limit is told by its length and its ends.
         const auto shown = [](const QString& text) {
             return text.size() <= 40 ? text
@@ -1293,6 +1395,9 @@ private slots:
                 said = described(first) + ", " + said;
             said += " on \"" + shown(before) + "\"";
 
+            const QStringList held_before = held();
+            const bool cuts_nothing =
+                cut_keys.contains(key) && field->property("selectedText").toString().isEmpty();
             events_.heard.clear();
             QString replied;
             if (first.method)
@@ -1321,6 +1426,8 @@ private slots:
             }
             if (rebuilt(before, events_.heard) != after)
                 faults << "heard otherwise than done: " + said;
+            if (cuts_nothing && (held() != held_before || !events_.heard.isEmpty()))
+                faults << "a cut of nothing changed the field: " + said;
             if (kind == 8 && (lone_half(replied) || !before.contains(replied)))
                 faults << "read \"" + shown(replied) + "\": " + said;
             if (kind == 4) {
