@@ -1,14 +1,16 @@
 // Where a full search field draws its text, asked as a screen reader, a magnifier or a braille
-// display asks it through the desktop's accessibility bridge: the extents of the whole text, the
-// extents of one character and the character at a point, on a field holding as much as it takes
-// (32,767 UTF-16 units) of letters or of emoji. The bridge answers the extents of a range by
-// asking the field for the box of every offset from its start to its end, that end included, and
-// uniting them; the benchmark asks the field's accessibility interface the same questions in the
-// same order, so what it times is what the hub spends on one request, less the bus. A range that
-// runs far past the text shows what each offset beyond it costs, which is all the hub can do
-// about an end the bridge is sent: the bridge walks to it whatever the field answers.
+// display asks it through the desktop's accessibility bridge: the extents of the whole text, of a
+// long range inside it, of one character and the character at a point, on a field holding as much
+// as it takes (32,767 UTF-16 units) of text of every kind: scripts written either way and mixed,
+// emoji, tabs and control characters. The bridge answers the extents of a range by asking the
+// field for the box of every offset from its start to its end, that end included, and uniting
+// them; the benchmark asks the field's accessibility interface the same questions in the same
+// order, so what it times is what the hub spends on one request, less the bus. A range that runs
+// far past the text shows what each offset beyond it costs, which is all the hub can do about an
+// end the bridge is sent: the bridge walks to it whatever the field answers.
 #include "hub_app.h"
 #include "quick_items.h"
+#include "text_kinds.h"
 #include "window_benchmarks.h"
 
 #include <QAccessible>
@@ -22,15 +24,6 @@
 #include <string>
 
 namespace {
-
-// The text the field holds: letters, or emoji (two units each) up to the last unit.
-enum class Fill { Letters, Emoji };
-
-[[nodiscard]] QString full_text(Fill fill, int units) {
-    if (fill == Fill::Letters)
-        return QString(units, QLatin1Char('a'));
-    return QStringLiteral("😀").repeated(units / 2) + QString(units % 2, QLatin1Char('a'));
-}
 
 // The shown hub, made once for the whole run: the toolkit keeps objects of its own beyond a
 // window, and those made under one application must not meet the next.
@@ -91,24 +84,24 @@ constexpr int full = 32767;
     return united;
 }
 
-// The two texts of a fill, the last character of one differing from the other's: a field that
+// The two texts of a kind, the last character of one differing from the other's: a field that
 // changed since it was last asked, as after every keystroke.
 struct Texts {
     QString one;
     QString other;
-    explicit Texts(Fill fill) : one(full_text(fill, full)), other(one) {
-        other.back() = QLatin1Char('b');
+    explicit Texts(const TextKind& kind) : one(text_of_kind(kind, full)), other(one) {
+        other.back() = other.back() == u'b' ? QLatin1Char('c') : QLatin1Char('b');
     }
 };
 
-[[nodiscard]] const char* fill_name(const benchmark::State& state) {
-    return state.range(0) == 0 ? "letters" : "emoji";
+[[nodiscard]] const TextKind& kind_of(const benchmark::State& state) {
+    return text_kinds()[state.range(0)];
 }
 
 // Each question on a field that changed since the last, when `edited`; else on the same text.
 template <typename Ask>
 void ask_each_time(benchmark::State& state, const ShownField& shown_field, Ask ask) {
-    const Texts texts(static_cast<Fill>(state.range(0)));
+    const Texts texts(kind_of(state));
     const bool edited = state.range(1) != 0;
     QAccessibleTextInterface* text = shown_field.holding(texts.one);
     bool other = false;
@@ -121,13 +114,21 @@ void ask_each_time(benchmark::State& state, const ShownField& shown_field, Ask a
         }
         benchmark::DoNotOptimize(ask(text));
     }
-    state.SetLabel(std::string(fill_name(state)) + (edited ? ", changed each time" : ""));
+    state.SetLabel(std::string(kind_of(state).name) + (edited ? ", changed each time" : ""));
 }
 
 void whole_range_extents(benchmark::State& state) {
     if (const ShownField* shown_field = field_for(state))
         ask_each_time(state, *shown_field, [](QAccessibleTextInterface* text) {
             return range_extents(text, 0, text->characterCount());
+        });
+}
+
+// The range a screen reader asks about as it reads on from the middle of a long text.
+void long_range_extents(benchmark::State& state) {
+    if (const ShownField* shown_field = field_for(state))
+        ask_each_time(state, *shown_field, [](QAccessibleTextInterface* text) {
+            return range_extents(text, 100, 20000);
         });
 }
 
@@ -151,7 +152,7 @@ void range_extents_past_the_text(benchmark::State& state) {
     const ShownField* shown_field = field_for(state);
     if (!shown_field)
         return;
-    QAccessibleTextInterface* text = shown_field->holding(full_text(Fill::Letters, full));
+    QAccessibleTextInterface* text = shown_field->holding(text_of_kind(text_kinds().front(), full));
     const int end = static_cast<int>(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(range_extents(text, full, end));
@@ -160,20 +161,20 @@ void range_extents_past_the_text(benchmark::State& state) {
 
 } // namespace
 
-// Arguments: emoji (0 letters, 1 emoji), edited (1: the text changed before each question).
-BENCHMARK(whole_range_extents)
-    ->ArgNames({"emoji", "edited"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+// Arguments: the kind of text (its place in text_kinds()), edited (1: the text changed before
+// each question).
+void every_kind(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"kind", "edited"});
+    for (int kind = 0; kind < static_cast<int>(text_kinds().size()); ++kind)
+        for (const int edited : {0, 1})
+            benchmark->Args({kind, edited});
+}
+
+BENCHMARK(whole_range_extents)->Apply(every_kind)->Unit(benchmark::kMillisecond);
+BENCHMARK(long_range_extents)->Apply(every_kind)->Unit(benchmark::kMillisecond);
 BENCHMARK(range_extents_past_the_text)->Arg(full + 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(character_extents)
-    ->ArgNames({"emoji", "edited"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(offset_at_point)
-    ->ArgNames({"emoji", "edited"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(character_extents)->Apply(every_kind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(offset_at_point)->Apply(every_kind)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return run_window_benchmarks(argc, argv, [] { shown().reset(); });

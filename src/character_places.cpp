@@ -1,6 +1,7 @@
 #include "character_places.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QQuickItem>
 #include <QTextBoundaryFinder>
 #include <QTextLine>
@@ -250,7 +251,29 @@ struct CharacterPlaces::Layout {
             qreal right = 0;
             qreal width = 0;
         };
-        QList<Tab> tabs;
+        QList<Tab> tabs; // in the text's order
+        // The tabs' right edges in the line, left to right, and how far each place right of
+        // them moves, all told.
+        QList<qreal> tab_rights;
+        QList<qreal> tab_moves;
+        void sort_tabs() {
+            QList<const Tab*> by_place;
+            for (const Tab& tab : tabs)
+                by_place.append(&tab);
+            std::sort(by_place.begin(), by_place.end(),
+                      [](const Tab* one, const Tab* other) { return one->right < other->right; });
+            qreal moved = 0;
+            for (const Tab* tab : by_place) {
+                moved += tab->width - (tab->right - tab->left);
+                tab_rights.append(tab->right);
+                tab_moves.append(moved);
+            }
+        }
+        [[nodiscard]] const Tab* tab_at(int offset) const {
+            const auto tab = std::lower_bound(tabs.begin(), tabs.end(), offset,
+                                              [](const Tab& one, int at) { return one.at < at; });
+            return tab != tabs.end() && tab->at == offset ? &*tab : nullptr;
+        }
         // The blanks after a line's last tab or glyph are not drawn, so its other glyphs stand
         // as though they took no room; in the whole line they do. From `blanks` on, the piece's
         // characters stand where the whole line draws them, and the glyphs drawn right of where
@@ -458,9 +481,16 @@ struct CharacterPlaces::Layout {
                 Piece::Tab tab{at};
                 const qreal width_here = tab_width(here, stop);
                 tab.width = tab_width(before + there, stop);
-                tab.left = line.cursorToX(at);
-                if (right_to_left)
-                    tab.left -= width_here;
+                // A tab right after another stands beside it, both at the paragraph's level; the
+                // caret's place costs the line's length.
+                if (!piece.tabs.isEmpty() && piece.tabs.back().at == at - 1) {
+                    tab.left = right_to_left ? piece.tabs.back().left - width_here
+                                             : piece.tabs.back().right;
+                } else {
+                    tab.left = line.cursorToX(at);
+                    if (right_to_left)
+                        tab.left -= width_here;
+                }
                 tab.right = tab.left + width_here;
                 piece.tabs.append(tab);
                 piece.width += tab.width - width_here;
@@ -471,12 +501,10 @@ struct CharacterPlaces::Layout {
             if (!ends_text && piece.blanks < piece.to) {
                 // Blanks before a safe break sit at the paragraph's level, where the caret
                 // passes over them as the whole line draws them.
-                QList<Box> blanks;
-                for (int at = piece.blanks; at < piece.to; ++at)
-                    blanks.append(caret_box(piece, line, at));
-                piece.take_blanks(std::move(blanks), right_to_left);
+                piece.take_blanks(caret_boxes(piece, line), right_to_left);
                 piece.width += piece.blanks_width;
             }
+            piece.sort_tabs();
             before += piece.width;
         }
         width = before;
@@ -540,10 +568,7 @@ struct CharacterPlaces::Layout {
                 blanks = piece.blanks_width;
             } else if (piece.blanks < piece.to && p == stretch.end_piece - 1 &&
                        &stretch != &stretches.back()) {
-                QList<Box> boxes;
-                for (int at = piece.blanks; at < piece.to; ++at)
-                    boxes.append(caret_box(piece, own, at));
-                piece.take_blanks(std::move(boxes), right_to_left);
+                piece.take_blanks(caret_boxes(piece, own), right_to_left);
             }
             piece.side_by_side =
                 piece.side_by_side && std::abs(length - piece.width - blanks) < 1.0 / 128;
@@ -562,6 +587,32 @@ struct CharacterPlaces::Layout {
             length += box.right - box.left;
         }
         return length;
+    }
+
+    // Where the caret passes over each of the blanks that end the piece's line. Many of one blank
+    // stand side by side, each as wide as the others, which three of the caret's places show:
+    // each place costs the line's length.
+    [[nodiscard]] QList<Box> caret_boxes(const Piece& piece, const QTextLine& line) const {
+        QList<Box> boxes;
+        const int count = piece.to - piece.blanks;
+        const QStringView blanks = QStringView(text).sliced(piece.blanks, count);
+        if (count >= 16 && blanks.count(blanks.front()) == count) {
+            const qreal first = line.cursorToX(piece.blanks);
+            const qreal middle = line.cursorToX(piece.blanks + count / 2);
+            const qreal last = line.cursorToX(piece.to);
+            if (fixed(middle - first) * count == fixed(last - first) * (count / 2)) {
+                const qreal each = (last - first) / count;
+                for (int i = 0; i < count; ++i) {
+                    const qreal before = first + i * each;
+                    boxes.append(
+                        {std::min(before, before + each), std::max(before, before + each)});
+                }
+                return boxes;
+            }
+        }
+        for (int at = piece.blanks; at < piece.to; ++at)
+            boxes.append(caret_box(piece, line, at));
+        return boxes;
     }
 
     // Where the caret passes over the blank at `at`, in the piece's line: a tab as wide as the
@@ -608,10 +659,16 @@ struct CharacterPlaces::Layout {
         const qsizetype index = &piece - pieces.data();
         if (piece.side_by_side) {
             const QTextLine line = pieces_layout.lineAt(static_cast<int>(index));
+            const QHash<qsizetype, std::pair<Box, bool>> blanks = long_blanks(piece, line);
             for (qsizetype c = piece.first; c < piece.last; ++c) {
                 bool reversed = right_to_left;
                 bool whole = true;
-                const Box box = box_in_piece(piece, line, c, &reversed, &whole);
+                std::optional<Box> drawn;
+                if (const auto blank = blanks.find(c); blank != blanks.end()) {
+                    drawn = blank->first;
+                    reversed = blank->second;
+                }
+                const Box box = box_in_piece(piece, line, c, &reversed, &whole, drawn);
                 boxes.append({box.left + piece.offset, box.right + piece.offset});
                 piece.caret_known.append(whole && reversed == right_to_left);
             }
@@ -632,6 +689,49 @@ struct CharacterPlaces::Layout {
         return *piece.boxes;
     }
 
+    // Where the line draws each blank of its long runs of one blank, found at once: a line cannot
+    // break in a run of blanks, so a text of blanks is one line, and asking it about each blank
+    // would cost the line's length each time. Each blank draws one glyph of its own, where its
+    // box starts; it ends where the next starts, in the direction the run is drawn.
+    [[nodiscard]] QHash<qsizetype, std::pair<Box, bool>> long_blanks(const Piece& piece,
+                                                                     const QTextLine& line) const {
+        constexpr qsizetype long_run = 16;
+        // The line that ends the text draws its blanks, as the whole line does.
+        const int drawn_to = &piece == &pieces.back() ? piece.to : piece.blanks;
+        QHash<qsizetype, std::pair<Box, bool>> found;
+        for (qsizetype c = piece.first; c < piece.last;) {
+            const QChar blank = text[bounds[c]];
+            qsizetype end = c;
+            while (end < piece.last && bounds[end] < drawn_to && text[bounds[end]] == blank &&
+                   blank != u'\t' && is_blank(blank) && bounds[end + 1] == bounds[end] + 1)
+                ++end;
+            if (end - c < long_run) {
+                c = std::max(end, c + 1);
+                continue;
+            }
+            QList<qreal> places;
+            qreal right = -HUGE_VAL;
+            int reversed = 0;
+            const QList<QGlyphRun> runs = line.glyphRuns(bounds[c], bounds[end] - bounds[c]);
+            for (const QGlyphRun& run : runs) {
+                for (const QPointF& place : run.positions())
+                    places.append(place.x());
+                right = std::max(right, run.boundingRect().right());
+                reversed += run.flags().testFlag(QGlyphRun::RightToLeft) ? 1 : 0;
+            }
+            if (places.size() == end - c && (reversed == 0 || reversed == runs.size())) {
+                std::sort(places.begin(), places.end());
+                places.append(right);
+                for (qsizetype i = 0; i < end - c; ++i) {
+                    const qsizetype drawn = reversed ? end - c - 1 - i : i;
+                    found.insert(c + i, {Box{places[drawn], places[drawn + 1]}, reversed > 0});
+                }
+            }
+            c = end;
+        }
+        return found;
+    }
+
     [[nodiscard]] Piece& piece_of(qsizetype character) {
         const int from = bounds[character];
         return *(
@@ -643,19 +743,21 @@ struct CharacterPlaces::Layout {
     // A character's box in its piece's line, its tabs as wide as the whole text makes them and
     // the blanks that end the line as wide as they are.
     [[nodiscard]] Box box_in_piece(const Piece& piece, const QTextLine& line, qsizetype c,
-                                   bool* reversed, bool* whole) const {
+                                   bool* reversed, bool* whole,
+                                   const std::optional<Box>& drawn = std::nullopt) const {
         const int from = bounds[c];
-        for (const Piece::Tab& tab : piece.tabs) {
-            if (tab.at == from) {
-                const qreal left = past_tabs(piece, tab.left);
-                return {left, left + tab.width};
-            }
+        if (const Piece::Tab* tab = piece.tab_at(from)) {
+            const qreal left = past_tabs(piece, tab->left);
+            return {left, left + tab->width};
         }
         Box box;
         if (from >= piece.blanks && !piece.blank_boxes.isEmpty()) {
             box = piece.blank_boxes[c - character_of(piece.blanks)];
+            // Found in a stretch's line, where the run that draws them may run either way.
+            if (piece.stretch >= 0)
+                *whole = false;
         } else {
-            box = LineGeometry::box(line, from, bounds[c + 1], reversed, whole);
+            box = drawn ? *drawn : LineGeometry::box(line, from, bounds[c + 1], reversed, whole);
             // What draws nothing where the blanks stand is left of them.
             const bool right_of_blanks = box.right > box.left
                                              ? box.left >= piece.blanks_left - 1.0 / 128
@@ -669,12 +771,10 @@ struct CharacterPlaces::Layout {
     }
     // Where a place of the piece's line stands once the tabs left of it take their own widths.
     [[nodiscard]] static qreal past_tabs(const Piece& piece, qreal x) {
-        qreal moved = x;
-        for (const Piece::Tab& tab : piece.tabs) {
-            if (tab.right <= x + 1.0 / 128)
-                moved += tab.width - (tab.right - tab.left);
-        }
-        return moved;
+        const qsizetype left_of =
+            std::upper_bound(piece.tab_rights.begin(), piece.tab_rights.end(), x + 1.0 / 128) -
+            piece.tab_rights.begin();
+        return left_of > 0 ? x + piece.tab_moves[left_of - 1] : x;
     }
     [[nodiscard]] static Box shifted(const Piece& piece, Box box) {
         return {box.left + piece.offset, box.right + piece.offset};
