@@ -941,9 +941,19 @@ const CharacterPlaces* FieldCharacters::places(const QString& text) {
     const QString shown = CharacterPlaces::shown_text(text);
     const QFont font = field_->property("font").value<QFont>();
     // The field lays its text out in design metrics unless it draws it natively, in the
-    // direction of its first letter that has one.
+    // direction of its first unit that has one, a digit of Arabic's own included: unit by unit,
+    // not character by character, and into isolates.
     const bool designed = field_->property("renderType").toInt() != 1;
-    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    for (const QChar unit : text) {
+        const QChar::Direction of_unit = unit.direction();
+        if (of_unit == QChar::DirL)
+            break;
+        if (of_unit == QChar::DirR || of_unit == QChar::DirAL || of_unit == QChar::DirAN) {
+            direction = Qt::RightToLeft;
+            break;
+        }
+    }
     const Qt::LayoutDirection other =
         direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
     const qsizetype characters = bounds_.size() - 1;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 class OneLine {
 public:
@@ -54,4 +55,28 @@ private:
 
 [[nodiscard]] inline Qt::LayoutDirection paragraph_direction(const QString& text) {
     return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// The one line of a field's text, in the direction whose caret stands where the field's does
+// (`field_caret` gives the field's caret's x at a position) at a few places spread over the
+// text, and how far the field moves it; no line if neither direction lays the text out alike.
+struct FieldLine {
+    std::unique_ptr<OneLine> line;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    qreal shift = 0;
+};
+template <typename Caret>
+[[nodiscard]] FieldLine field_line(const QString& text, const QFont& font, Caret field_caret) {
+    const QString shown = CharacterPlaces::shown_text(text);
+    const int size = static_cast<int>(text.size());
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        auto line = std::make_unique<OneLine>(shown, font, direction);
+        const qreal shift = field_caret(0) - line->caret(0);
+        bool alike = true;
+        for (int position = 0; position <= size && alike; position += std::max(1, size / 40))
+            alike = std::abs(field_caret(position) - line->caret(position) - shift) < 1e-3;
+        if (alike)
+            return {std::move(line), direction, shift};
+    }
+    return {};
 }

@@ -1191,10 +1191,11 @@ private slots:
         // field scrolls.
         const QString shown = CharacterPlaces::shown_text(text);
         const QFont font = field->property("font").value<QFont>();
-        const OneLine line(shown, font, paragraph_direction(text));
-        const qreal shift = field_caret(0).x() - line.caret(0);
-        for (int position = 0; position <= size; position += std::max(1, size / 40))
-            QCOMPARE(field_caret(position).x(), line.caret(position) + shift);
+        const FieldLine found =
+            field_line(text, font, [&](int position) { return field_caret(position).x(); });
+        QVERIFY2(found.line, "the field lays its text out as no one line does");
+        const OneLine& line = *found.line;
+        const qreal shift = found.shift;
         const qreal top = field_caret(0).top();
         const qreal bottom = field_caret(0).bottom();
         const auto on_screen = [&](qreal x, qreal y) {
@@ -1202,7 +1203,7 @@ private slots:
         };
 
         const QList<int> bounds = CharacterPlaces::character_bounds(shown);
-        const CharacterPlaces pieces(shown, bounds, font, paragraph_direction(text), true);
+        const CharacterPlaces pieces(shown, bounds, font, found.direction, true);
         std::set<qsizetype> asked;
         if (size <= 400) {
             for (qsizetype c = 0; c + 1 < bounds.size(); ++c)

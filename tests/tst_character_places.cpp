@@ -176,6 +176,14 @@ private slots:
             QTest::addRow("%s, scrolled to its middle", kind) << text << int(text.size() / 2);
             QTest::addRow("%s, scrolled to its end", kind) << text << int(text.size());
         }
+        // The field takes its direction from its first unit that has one, where a text's
+        // direction is found character by character and outside isolates.
+        QTest::newRow("an emoji before a Hebrew word") << QString::fromUtf8("😀 שלום abc") << 0;
+        QTest::newRow("an Arabic digit before Latin") << QString::fromUtf8("٣ abc שלום") << 0;
+        QTest::newRow("an isolated Hebrew word first")
+            << QString(QChar(0x2067)) + QString::fromUtf8("שלום") + QChar(0x2069) + " abc" << 0;
+        QTest::newRow("an isolated Latin word first")
+            << QString(QChar(0x2068)) + "abc" + QChar(0x2069) + QString::fromUtf8(" שלום") << 0;
     }
     // What the field draws where: the text laid out here, found where the field's own caret puts
     // it, moved as far as the field scrolls its text.
@@ -191,21 +199,21 @@ private slots:
         field->setProperty("cursorPosition", caret);
         QCoreApplication::processEvents();
 
-        const OneLine line(text, field->property("font").value<QFont>(), paragraph_direction(text));
         const auto field_caret = [&field](int position) {
             QRectF rect;
             QMetaObject::invokeMethod(field.get(), "positionToRectangle",
                                       Q_RETURN_ARG(QRectF, rect), Q_ARG(int, position));
             return rect;
         };
-        const qreal shift = field_caret(0).x() - line.caret(0);
-        // The one line is the field's: its caret stands where the field's does.
-        for (int position = 0; position <= text.size(); position += 997)
-            QCOMPARE(field_caret(position).x(), line.caret(position) + shift);
+        const QFont font = field->property("font").value<QFont>();
+        const FieldLine found =
+            field_line(text, font, [&](int position) { return field_caret(position).x(); });
+        QVERIFY2(found.line, "the field lays its text out as no one line does");
+        const OneLine& line = *found.line;
+        const qreal shift = found.shift;
 
         const QList<int>& bounds = characters.bounds(text);
-        const CharacterPlaces places(text, bounds, field->property("font").value<QFont>(),
-                                     paragraph_direction(text), true);
+        const CharacterPlaces places(text, bounds, font, found.direction, true);
         for (const qsizetype c : characters_to_check(places)) {
             const Box expected = line.box(bounds[c], bounds[c + 1]);
             const QRectF box = characters.box(text, c);
