@@ -1164,6 +1164,37 @@ private slots:
                  "the press made once the frame showed did not act");
     }
 
+    void x_server_times_compare_across_the_wrap_data() {
+        QTest::addColumn<quint32>("press");   // when a press was made, by the X server's clock
+        QTest::addColumn<quint32>("shown");   // when the frame showing the last mark was on screen
+        QTest::addColumn<bool>("may_act");    // whether the press was made no earlier
+        constexpr quint32 last = 0xffffffffu; // the clock's last millisecond before it wraps
+        constexpr quint32 day = 86400000u;
+        QTest::newRow("the same millisecond") << 5000u << 5000u << true;
+        QTest::newRow("a millisecond later") << 5001u << 5000u << true;
+        QTest::newRow("a millisecond earlier") << 4999u << 5000u << false;
+        QTest::newRow("late in the clock, a second later") << last - 1000 << last - 2000 << true;
+        QTest::newRow("late in the clock, a second earlier") << last - 2000 << last - 1000 << false;
+        QTest::newRow("the first millisecond after the wrap") << 0u << last << true;
+        QTest::newRow("the last millisecond before it, shown after") << last << 0u << false;
+        QTest::newRow("a second after the wrap, shown a second before")
+            << 999u << last - 999 << true;
+        QTest::newRow("a second before the wrap, shown a second after")
+            << last - 999 << 999u << false;
+        QTest::newRow("a day after, across the wrap") << day - 5000 << last - 4999 << true;
+        QTest::newRow("a day before, across the wrap") << last - 4999 << day - 5000 << false;
+    }
+
+    // The X server's clock counts milliseconds in 32 bits and wraps after 49.7 days of its
+    // uptime: a press made just after the wrap was made after a frame shown just before it,
+    // though its time is the smaller, or every press would be refused until the next mark.
+    void x_server_times_compare_across_the_wrap() {
+        QFETCH(quint32, press);
+        QFETCH(quint32, shown);
+        QFETCH(bool, may_act);
+        QCOMPARE(x_time_at_or_after(press, shown), may_act);
+    }
+
     // A server that never answers, here because another filter takes every change of the
     // clock's property before the watch hears of it, locks no input: once the watch has waited
     // its bounded while, the order of delivery tells, and a press acts.
