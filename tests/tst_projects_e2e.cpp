@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -264,6 +265,54 @@ private:
             return nullptr;
         wired_->editor_starts = false;
         return user_clicks::watch_of(window());
+    }
+
+    // Marks the scene and has the window present a frame that shows the mark while nothing else
+    // runs on this thread, as when an action holds the event loop from the frame on: a frame
+    // drawn on a render thread is awaited here, and what it sets off on this thread waits.
+    // `meanwhile` runs once the scene is marked, before the frame is taken. False when no frame
+    // showed the mark.
+    [[nodiscard]] bool present_a_mark_while_held(FrameWatch* watch,
+                                                 const std::function<void()>& meanwhile = {}) {
+        struct Frame {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool marked = false;
+            bool synchronised = false;
+            bool presented = false;
+        };
+        const auto frame = std::make_shared<Frame>();
+        // Only a frame synchronised after the mark shows it. Connected after the watch's own, these
+        // hear of a frame once the watch has: it has asked the X server of it by then.
+        const QMetaObject::Connection synchronising =
+            connect(window(), &QQuickWindow::afterSynchronizing, [frame] {
+                const std::lock_guard lock(frame->mutex);
+                frame->synchronised = frame->marked;
+            });
+        const QMetaObject::Connection swapping =
+            connect(window(), &QQuickWindow::frameSwapped, [frame] {
+                const std::lock_guard lock(frame->mutex);
+                frame->presented = frame->synchronised;
+                frame->changed.notify_all();
+            });
+        const auto disconnect = qScopeGuard([&] {
+            QObject::disconnect(synchronising);
+            QObject::disconnect(swapping);
+        });
+        {
+            const std::lock_guard lock(frame->mutex);
+            frame->marked = true;
+        }
+        watch->mark();
+        if (meanwhile)
+            meanwhile();
+        // What the platform's timer would deliver to have the window draw, at once.
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &update);
+        std::unique_lock lock(frame->mutex);
+        return frame->changed.wait_for(lock,
+                                       std::chrono::milliseconds(user_clicks::settle_timeout_ms),
+                                       [&] { return frame->presented; });
     }
 
     // What real clicks on an X display need and this run lacks; empty when it has it all.
@@ -1121,11 +1170,21 @@ private slots:
         }
     }
 
+    void a_press_after_the_frame_is_judged_by_the_servers_answer_data() {
+        // Whether this thread is held from the frame on, as by an action that the change set off,
+        // while the press is made.
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the window goes on after the frame") << false;
+        QTest::newRow("the window held after the frame, as a slow action holds it") << true;
+    }
+
     // The X server dates the frame that shows a change within a round trip: a press made once
     // that frame is on screen acts as soon as it comes, long before the watch would stop
-    // waiting for the server. With no timer run on this thread meanwhile, nothing but the
-    // server's answer can let it act.
+    // waiting for the server, and so does one made while this thread is still held after the
+    // frame, which the thread that presented it has dated already. With no timer run on this
+    // thread meanwhile, nothing but the server's answer can let it act.
     void a_press_after_the_frame_is_judged_by_the_servers_answer() {
+        QFETCH(bool, held);
         if (const QString missing = missing_for_x11_clicks(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
         write_projects({"a"});
@@ -1134,30 +1193,10 @@ private slots:
         QVERIFY(watch);
         QVERIFY(user_clicks::wait_for_frame(window()));
 
-        // Only a frame synchronised after the mark shows it. The frame may be drawn on a render
-        // thread, which may still present one as this test ends.
-        struct Frame {
-            std::atomic<bool> marked = false;
-            std::atomic<bool> synchronised = false;
-            std::atomic<bool> presented = false;
-        };
-        const auto frame = std::make_shared<Frame>();
-        const QMetaObject::Connection synchronising =
-            connect(window(), &QQuickWindow::afterSynchronizing,
-                    [frame] { frame->synchronised = frame->marked.load(); });
-        const QMetaObject::Connection swapping =
-            connect(window(), &QQuickWindow::frameSwapped,
-                    [frame] { frame->presented = frame->synchronised.load(); });
-        const auto disconnect = qScopeGuard([&] {
-            QObject::disconnect(synchronising);
-            QObject::disconnect(swapping);
-        });
-        frame->marked = true;
-        watch->mark();
-        // What the platform's timer would deliver to have the window draw, at once.
-        QEvent update(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(window(), &update);
-        QVERIFY(without_timers([&] { return frame->presented.load(); }));
+        QVERIFY(present_a_mark_while_held(watch));
+        // With a render thread, the watch hears of the frame on this thread now.
+        if (!held)
+            QCoreApplication::sendPostedEvents();
 
         move_and_click_on_x11("click", centre_of(nav_entry("Sobre")));
         QVERIFY2(without_timers([this] { return window()->property("currentPage").toInt() == 2; }),
