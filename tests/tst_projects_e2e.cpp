@@ -6,6 +6,7 @@
 #include "quick_items.h"
 #include "user_clicks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QApplication>
@@ -59,44 +60,49 @@ Snapshot snapshot(const fs::path& folder) {
 }
 
 // Runs what comes to this thread, timers aside, until `done` holds; false when it does not hold
-// within the settling time. Whatever a timer would set off waits meanwhile.
-template <typename Done> [[nodiscard]] bool without_timers(Done done) {
+// within the settling time. Whatever a timer would set off waits meanwhile, and so does input
+// where `also` excludes it.
+template <typename Done>
+[[nodiscard]] bool without_timers(Done done, QEventLoop::ProcessEventsFlags also = {}) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
         if (waited.elapsed() > user_clicks::settle_timeout_ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | also);
     }
     return true;
 }
 
 #if defined(HUB_TEST_XCB)
-// Takes every change of one property, on any window, before any later filter hears of it.
-class PropertyChangesTaken : public QAbstractNativeEventFilter {
+// Hears of every change of one property, on any window, before any later filter does, and
+// takes it from them unless told to pass it on.
+class PropertyChanges : public QAbstractNativeEventFilter {
 public:
-    explicit PropertyChangesTaken(xcb_atom_t atom) : atom_(atom) {
+    enum class Then { take, pass_on };
+
+    PropertyChanges(xcb_atom_t atom, Then then) : atom_(atom), then_(then) {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~PropertyChangesTaken() override {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-    PropertyChangesTaken(const PropertyChangesTaken&) = delete;
-    PropertyChangesTaken& operator=(const PropertyChangesTaken&) = delete;
+    ~PropertyChanges() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    PropertyChanges(const PropertyChanges&) = delete;
+    PropertyChanges& operator=(const PropertyChanges&) = delete;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY ||
             reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom != atom_)
             return false;
-        ++taken;
-        return true;
+        ++heard;
+        made_up += (event->response_type & 0x80) != 0;
+        return then_ == Then::take;
     }
 
-    int taken = 0;
-
+    int heard = 0;
+    int made_up = 0; // of those, the ones another client sent
 private:
     xcb_atom_t atom_;
+    Then then_;
 };
 #endif
 
@@ -1046,21 +1052,35 @@ private slots:
     }
 
     void another_x_client_at_the_clock_window_refuses_no_press_data() {
-        QTest::addColumn<QString>("change"); // what another client does to the watch's window
-        QTest::addColumn<bool>("during");    // again during every delete, not only before
-        QTest::newRow("the clock's property set") << "set" << false;
-        QTest::newRow("the clock's property set during every delete") << "set" << true;
-        QTest::newRow("the clock's window destroyed") << "destroy" << false;
-        QTest::newRow("the clock's window destroyed during every delete") << "destroy" << true;
+        // What another client does to the watch's window: "set" its property, "destroy" it, or
+        // "make up" a change of the property, sent as if the server had made it, once it has set
+        // the property in another format, to which the server appends nothing, so that the
+        // watch's question gets no answer.
+        QTest::addColumn<QString>("change");
+        // When: "at first", before the deletes; "during every delete" as well; "with a question
+        // out", once only, after the watch has asked the server the time of a frame and before
+        // it hears of the answer.
+        QTest::addColumn<QString>("when");
+        const QString at_first = "at first";
+        const QString during = "during every delete";
+        const QString question_out = "with a question out";
+        QTest::newRow("the clock's property set") << "set" << at_first;
+        QTest::newRow("the clock's property set during every delete") << "set" << during;
+        QTest::newRow("the clock's window destroyed") << "destroy" << at_first;
+        QTest::newRow("the clock's window destroyed during every delete") << "destroy" << during;
+        QTest::newRow("the clock's window destroyed with a question out")
+            << "destroy" << question_out;
+        QTest::newRow("a change made up with a question out") << "make up" << question_out;
     }
 
-    // Any X client may change a property of any window, or destroy it: another one doing so to
-    // the window the watch reads the server's clock through leaves no press refused. Each click,
-    // made once the window shows the result of the one before, acts: the deletes and the
-    // "Abrir" after them.
+    // Any X client may change a property of any window, or destroy it, or send any client an
+    // event as if the server had made it: another one doing so to the window the watch reads the
+    // server's clock through leaves no press refused, and lets none act that was made before the
+    // window showed the change. Each click, made once the window shows the result of the one
+    // before, acts: the deletes and the "Abrir" after them.
     void another_x_client_at_the_clock_window_refuses_no_press() {
         QFETCH(QString, change);
-        QFETCH(bool, during);
+        QFETCH(QString, when);
 #if !defined(HUB_TEST_XCB)
         QSKIP("built without the X client library");
 #else
@@ -1077,6 +1097,10 @@ private slots:
         // The watch has asked the server at least once: its window stands.
         QVERIFY(user_clicks::wait_for_frame(window()));
         QVERIFY(clock_window_of(other, clock_atom));
+        const auto round_trip = [](xcb_connection_t* connection) {
+            std::free(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        };
 
         // Done by the server before anything the hub asks after it.
         const auto interfere = [&] {
@@ -1086,11 +1110,73 @@ private slots:
                                     XCB_ATOM_STRING, 8, 1, "x");
             else if (clock)
                 xcb_destroy_window(other, clock);
-            std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+            round_trip(other);
         };
-        interfere();
+        if (when == "with a question out" && change == "destroy") {
+            // Gone before the frame is presented, and before the watch hears of it: the frame's
+            // question goes to no window, and only a question asked anew is answered.
+            interfere();
+            QVERIFY(present_a_mark_while_held(watch));
+            // What the frame set off on this thread runs first, as it comes first.
+            QCoreApplication::sendPostedEvents(watch, QEvent::MetaCall);
+            QVERIFY2(without_timers([watch] { return watch->shown(); }),
+                     "the frame's question was not asked again: every press is refused");
+        } else if (when == "with a question out") {
+            const xcb_window_t clock = clock_window_of(other, clock_atom);
+            QVERIFY(clock);
+            // The change comes back to this client too, stamped with the server's time.
+            const std::uint32_t property_changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(other, clock, XCB_CW_EVENT_MASK, &property_changes);
+            const std::uint32_t number = 1;
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, clock, clock_atom, XCB_ATOM_INTEGER,
+                                32, 1, &number);
+            xcb_flush(other);
+            xcb_timestamp_t changed_at = 0;
+            while (xcb_generic_event_t* event = xcb_wait_for_event(other)) {
+                const std::uint8_t type = event->response_type & 0x7f;
+                if (type == XCB_PROPERTY_NOTIFY)
+                    changed_at = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+                std::free(event);
+                if (type == XCB_PROPERTY_NOTIFY || type == 0) // the change, or an error
+                    break;
+            }
+            QVERIFY2(changed_at, "the property could not be set in another format");
+            const PropertyChanges heard(clock_atom, PropertyChanges::Then::pass_on);
+            const user_clicks::PressesSeen presses(window());
+            const QPointF trash =
+                centre_of(item_named(cards_top_down().first(), "CardDeleteButton"));
+            // The press comes before the frame that shows the mark.
+            QVERIFY(
+                present_a_mark_while_held(watch, [&] { move_and_click_on_x11("click", trash); }));
+            // The server has refused the frame's question by the time the made-up change goes,
+            // which is dated before the press, as a change a client makes up may be.
+            xcb_connection_t* x11 =
+                qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            round_trip(x11);
+            xcb_property_notify_event_t made_up{};
+            made_up.response_type = XCB_PROPERTY_NOTIFY;
+            made_up.window = clock;
+            made_up.atom = clock_atom;
+            made_up.time = changed_at;
+            made_up.state = XCB_PROPERTY_NEW_VALUE;
+            char sent[32] = {}; // every event goes as 32 bytes
+            std::memcpy(sent, &made_up, sizeof made_up);
+            xcb_send_event(other, 0, clock, XCB_EVENT_MASK_PROPERTY_CHANGE, sent);
+            round_trip(other);
+            // The platform may hand the press over after a later event of another kind: the
+            // watch hears of the made-up change first, then of the press.
+            QVERIFY(without_timers([&] { return heard.made_up > 0; },
+                                   QEventLoop::ExcludeUserInputEvents));
+            // Input held back waits for the platform's next wake-up.
+            QAbstractEventDispatcher::instance()->wakeUp();
+            QVERIFY(without_timers([&] { return presses.count() == 1; }));
+            QVERIFY2(fs::exists(folder_ / "a.tarv"),
+                     "a press made before the frame acted on a made-up answer");
+        } else {
+            interfere();
+        }
         QObject hook;
-        if (during)
+        if (when == "during every delete")
             connect(&hub_->project_model(), &RowModelBase::rowsReshaped, &hook, interfere);
 
         for (const QString& next : {"b", "c", "d"}) {
@@ -1247,10 +1333,11 @@ private slots:
         start({});
         xcb_connection_t* x11 =
             qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        const PropertyChangesTaken lost(atom_named(x11, "_TARVENDALE_HUB_CLOCK"));
+        const PropertyChanges lost(atom_named(x11, "_TARVENDALE_HUB_CLOCK"),
+                                   PropertyChanges::Then::take);
 
         QVERIFY(user_clicks::wait_for_frame(window()));
-        QVERIFY2(lost.taken > 0, "the server's answer reached the watch");
+        QVERIFY2(lost.heard > 0, "the server's answer reached the watch");
         move_and_click_on_x11("click",
                               centre_of(item_named(cards_top_down().first(), "CardDeleteButton")));
         QTRY_COMPARE(project_files(), std::size_t(1));
