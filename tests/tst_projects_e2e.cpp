@@ -748,6 +748,8 @@ private slots:
     void a_press_made_while_an_action_holds_the_window_acts_on_nothing_data() {
         // The action, set off by a click: "delete" on the top card's trash; "create Z" on
         // "Criar" with "Z" typed, where the editor does not start and the folder is rescanned;
+        // "create a", the same with the name of a project that exists, where only the dialog
+        // closes and no list changes;
         // "refresh" on the refresh button, once another program has written a project "Nova"
         // newer than all; "open the dialog" on "+ Novo Projeto", where only the dialog comes
         // up; "back to Projetos" on that entry of the sidebar, from the installations page,
@@ -803,6 +805,11 @@ private slots:
         QTest::newRow("the trash once the created project shows")
             << six << "create Z" << QStringList{"during: click trash", "after: click trash"} << six
             << QStringList{"Z"} << "Projetos";
+        QTest::newRow("the trash beneath the dialog while an existing name is created")
+            << six << "create a" << QStringList{"during: click trash"} << six << none << "Projetos";
+        QTest::newRow("the trash once the dialog's close shows")
+            << six << "create a" << QStringList{"during: click trash", "after: click trash"}
+            << six.mid(1) << none << "Projetos";
         QTest::newRow("the trash while the refresh runs")
             << six << "refresh" << QStringList{"during: click trash"} << six + QStringList{"Nova"}
             << none << "Projetos";
@@ -902,9 +909,13 @@ private slots:
         // The push of the action's result is under way while the handler has not returned.
         user_clicks::WhenRunning running =
             user_clicks::raised(hub_->project_model(), &RowModelBase::rowsReshaped);
-        if (action == "create Z") {
-            open_dialog_and_type(QStringLiteral("Z"));
+        if (action.startsWith("create ")) {
+            open_dialog_and_type(action.mid(7));
             start_at = centre_of(find("CreateButton"));
+            // A name that exists changes no list: the steps come while the call to create it
+            // runs, as on a slow disk, before the dialog closes.
+            if (action == "create a")
+                running = qml_signal(window(), "createProject(QString)");
         } else if (action == "refresh") {
             const fs::path newer = folder_ / "Nova.tarv";
             fixture::write_file(newer, "{}");
