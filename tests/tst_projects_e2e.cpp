@@ -1331,6 +1331,79 @@ private slots:
         QCOMPARE(x_time_at_or_after(press, shown), may_act);
     }
 
+    void a_press_across_the_wrap_of_the_servers_clock_data() {
+        QTest::addColumn<quint32>("shown"); // the server's time when the frame was on screen
+        QTest::addColumn<quint32>("press"); // and when the press was made
+        QTest::addColumn<bool>("acts");
+        constexpr quint32 last = 0xffffffffu; // the clock's last millisecond before it wraps
+        QTest::newRow("the frame shown before the wrap, the press after it")
+            << last - 255 << 256u << true;
+        QTest::newRow("the press made before the wrap, the frame shown after it")
+            << 256u << last - 255 << false;
+    }
+
+    // On a server that has run for 49.7 days the clock wraps between a frame and the press made
+    // once it showed. Here the watch hears of the frame's answer and of the press from such a
+    // server: the events the server would send it, with those times, while the real server's
+    // answer is taken from it, and the press reaches the window with its time.
+    void a_press_across_the_wrap_of_the_servers_clock() {
+        QFETCH(quint32, shown);
+        QFETCH(quint32, press);
+        QFETCH(bool, acts);
+#if !defined(HUB_TEST_XCB)
+        QSKIP("built without the X client library");
+#else
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the X server's clock is read on X11 only");
+        write_projects({"a"});
+        start({});
+        FrameWatch* watch = user_clicks::watch_of(window());
+        QVERIFY(watch);
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        xcb_connection_t* x11 =
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const xcb_atom_t clock_atom = atom_named(x11, "_TARVENDALE_HUB_CLOCK");
+        const xcb_window_t clock = clock_window_of(x11, clock_atom);
+        QVERIFY(clock);
+        constexpr char input_name[] = "XInputExtension";
+        xcb_query_extension_reply_t* input = xcb_query_extension_reply(
+            x11, xcb_query_extension(x11, std::strlen(input_name), input_name), nullptr);
+        const std::uint8_t input_opcode = input && input->present ? input->major_opcode : 0;
+        std::free(input);
+        if (!input_opcode)
+            QSKIP("the X server has no XInput extension");
+
+        const PropertyChanges taken(clock_atom, PropertyChanges::Then::take);
+        QVERIFY(present_a_mark_while_held(watch));
+        QCoreApplication::sendPostedEvents(watch, QEvent::MetaCall);
+        const auto hear = [watch](void* event) {
+            static_cast<void>(watch->nativeEventFilter("xcb_generic_event_t", event, nullptr));
+        };
+        // The answer comes after every request the hub has made so far, the question among them.
+        const xcb_get_input_focus_cookie_t latest = xcb_get_input_focus(x11);
+        std::free(xcb_get_input_focus_reply(x11, latest, nullptr));
+        xcb_property_notify_event_t answer{};
+        answer.response_type = XCB_PROPERTY_NOTIFY;
+        answer.sequence = static_cast<std::uint16_t>(latest.sequence);
+        answer.window = clock;
+        answer.atom = clock_atom;
+        answer.time = shown;
+        answer.state = XCB_PROPERTY_NEW_VALUE;
+        hear(&answer);
+        QVERIFY(watch->shown());
+        // The XInput 2 press as the server hands it over: its type, then its time at byte 12.
+        xcb_ge_generic_event_t pressed{};
+        pressed.response_type = XCB_GE_GENERIC;
+        pressed.extension = input_opcode;
+        pressed.event_type = 4; // XI_ButtonPress
+        std::memcpy(reinterpret_cast<char*>(&pressed) + 12, &press, sizeof press);
+        hear(&pressed);
+        user_clicks::button_at(window(), QStringLiteral("click"), centre_of(nav_entry("Sobre")),
+                               static_cast<int>(press));
+        QCOMPARE(window()->property("currentPage").toInt(), acts ? 2 : 0);
+#endif
+    }
+
     // A server that never answers, here because another filter takes every change of the
     // clock's property before the watch hears of it, locks no input: once the watch has waited
     // its bounded while, the order of delivery tells, and a press acts.
