@@ -286,9 +286,8 @@ bool FrameWatch::stamped_by_server(std::uint32_t time) {
 bool FrameWatch::made_after_shown(quint64 timestamp) {
     const auto time = static_cast<std::uint32_t>(timestamp);
     const bool server_clock = stamped_by_server(time);
-    // X server times are milliseconds in 32 bits, and wrap.
-    const bool after = shown_ && (!server_clock || !shown_at_ ||
-                                  static_cast<std::int32_t>(time - *shown_at_) >= 0);
+    const bool after =
+        shown_ && (!server_clock || !shown_at_ || x_time_at_or_after(time, *shown_at_));
     qCDebug(lc_presses).nospace() << "press at " << timestamp << (server_clock ? " (server)" : "")
                                   << ": " << (after ? "acts" : "dropped");
     return after;

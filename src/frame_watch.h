@@ -17,6 +17,13 @@
 
 struct xcb_connection_t;
 
+// Whether a time of the X server's clock is no earlier than another. The clock counts
+// milliseconds in 32 bits and wraps every 49.7 days: of two times less than half that apart, the
+// later one may be the smaller.
+[[nodiscard]] constexpr bool x_time_at_or_after(std::uint32_t time, std::uint32_t since) {
+    return time - since < 0x80000000u;
+}
+
 // A user acts on what was on screen. An action that holds the event loop (a slow delete, a
 // rescan, an editor that fails to start) leaves the presses made meanwhile to be delivered
 // afterwards, to whatever then lies under the pointer; so every change that moves or replaces

@@ -6,6 +6,7 @@
 #include "quick_items.h"
 #include "user_clicks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -58,44 +60,49 @@ Snapshot snapshot(const fs::path& folder) {
 }
 
 // Runs what comes to this thread, timers aside, until `done` holds; false when it does not hold
-// within the settling time. Whatever a timer would set off waits meanwhile.
-template <typename Done> [[nodiscard]] bool without_timers(Done done) {
+// within the settling time. Whatever a timer would set off waits meanwhile, and so does input
+// where `also` excludes it.
+template <typename Done>
+[[nodiscard]] bool without_timers(Done done, QEventLoop::ProcessEventsFlags also = {}) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
         if (waited.elapsed() > user_clicks::settle_timeout_ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | also);
     }
     return true;
 }
 
 #if defined(HUB_TEST_XCB)
-// Takes every change of one property, on any window, before any later filter hears of it.
-class PropertyChangesTaken : public QAbstractNativeEventFilter {
+// Hears of every change of one property, on any window, before any later filter does, and
+// takes it from them unless told to pass it on.
+class PropertyChanges : public QAbstractNativeEventFilter {
 public:
-    explicit PropertyChangesTaken(xcb_atom_t atom) : atom_(atom) {
+    enum class Then { take, pass_on };
+
+    PropertyChanges(xcb_atom_t atom, Then then) : atom_(atom), then_(then) {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~PropertyChangesTaken() override {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-    PropertyChangesTaken(const PropertyChangesTaken&) = delete;
-    PropertyChangesTaken& operator=(const PropertyChangesTaken&) = delete;
+    ~PropertyChanges() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    PropertyChanges(const PropertyChanges&) = delete;
+    PropertyChanges& operator=(const PropertyChanges&) = delete;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY ||
             reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom != atom_)
             return false;
-        ++taken;
-        return true;
+        ++heard;
+        made_up += (event->response_type & 0x80) != 0;
+        return then_ == Then::take;
     }
 
-    int taken = 0;
-
+    int heard = 0;
+    int made_up = 0; // of those, the ones another client sent
 private:
     xcb_atom_t atom_;
+    Then then_;
 };
 #endif
 
@@ -264,6 +271,54 @@ private:
             return nullptr;
         wired_->editor_starts = false;
         return user_clicks::watch_of(window());
+    }
+
+    // Marks the scene and has the window present a frame that shows the mark while nothing else
+    // runs on this thread, as when an action holds the event loop from the frame on: a frame
+    // drawn on a render thread is awaited here, and what it sets off on this thread waits.
+    // `meanwhile` runs once the scene is marked, before the frame is taken. False when no frame
+    // showed the mark.
+    [[nodiscard]] bool present_a_mark_while_held(FrameWatch* watch,
+                                                 const std::function<void()>& meanwhile = {}) {
+        struct Frame {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool marked = false;
+            bool synchronised = false;
+            bool presented = false;
+        };
+        const auto frame = std::make_shared<Frame>();
+        // Only a frame synchronised after the mark shows it. Connected after the watch's own, these
+        // hear of a frame once the watch has: it has asked the X server of it by then.
+        const QMetaObject::Connection synchronising =
+            connect(window(), &QQuickWindow::afterSynchronizing, [frame] {
+                const std::lock_guard lock(frame->mutex);
+                frame->synchronised = frame->marked;
+            });
+        const QMetaObject::Connection swapping =
+            connect(window(), &QQuickWindow::frameSwapped, [frame] {
+                const std::lock_guard lock(frame->mutex);
+                frame->presented = frame->synchronised;
+                frame->changed.notify_all();
+            });
+        const auto disconnect = qScopeGuard([&] {
+            QObject::disconnect(synchronising);
+            QObject::disconnect(swapping);
+        });
+        {
+            const std::lock_guard lock(frame->mutex);
+            frame->marked = true;
+        }
+        watch->mark();
+        if (meanwhile)
+            meanwhile();
+        // What the platform's timer would deliver to have the window draw, at once.
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &update);
+        std::unique_lock lock(frame->mutex);
+        return frame->changed.wait_for(lock,
+                                       std::chrono::milliseconds(user_clicks::settle_timeout_ms),
+                                       [&] { return frame->presented; });
     }
 
     // What real clicks on an X display need and this run lacks; empty when it has it all.
@@ -693,6 +748,8 @@ private slots:
     void a_press_made_while_an_action_holds_the_window_acts_on_nothing_data() {
         // The action, set off by a click: "delete" on the top card's trash; "create Z" on
         // "Criar" with "Z" typed, where the editor does not start and the folder is rescanned;
+        // "create a", the same with the name of a project that exists, where only the dialog
+        // closes and no list changes;
         // "refresh" on the refresh button, once another program has written a project "Nova"
         // newer than all; "open the dialog" on "+ Novo Projeto", where only the dialog comes
         // up; "back to Projetos" on that entry of the sidebar, from the installations page,
@@ -748,6 +805,11 @@ private slots:
         QTest::newRow("the trash once the created project shows")
             << six << "create Z" << QStringList{"during: click trash", "after: click trash"} << six
             << QStringList{"Z"} << "Projetos";
+        QTest::newRow("the trash beneath the dialog while an existing name is created")
+            << six << "create a" << QStringList{"during: click trash"} << six << none << "Projetos";
+        QTest::newRow("the trash once the dialog's close shows")
+            << six << "create a" << QStringList{"during: click trash", "after: click trash"}
+            << six.mid(1) << none << "Projetos";
         QTest::newRow("the trash while the refresh runs")
             << six << "refresh" << QStringList{"during: click trash"} << six + QStringList{"Nova"}
             << none << "Projetos";
@@ -847,9 +909,13 @@ private slots:
         // The push of the action's result is under way while the handler has not returned.
         user_clicks::WhenRunning running =
             user_clicks::raised(hub_->project_model(), &RowModelBase::rowsReshaped);
-        if (action == "create Z") {
-            open_dialog_and_type(QStringLiteral("Z"));
+        if (action.startsWith("create ")) {
+            open_dialog_and_type(action.mid(7));
             start_at = centre_of(find("CreateButton"));
+            // A name that exists changes no list: the steps come while the call to create it
+            // runs, as on a slow disk, before the dialog closes.
+            if (action == "create a")
+                running = qml_signal(window(), "createProject(QString)");
         } else if (action == "refresh") {
             const fs::path newer = folder_ / "Nova.tarv";
             fixture::write_file(newer, "{}");
@@ -997,21 +1063,35 @@ private slots:
     }
 
     void another_x_client_at_the_clock_window_refuses_no_press_data() {
-        QTest::addColumn<QString>("change"); // what another client does to the watch's window
-        QTest::addColumn<bool>("during");    // again during every delete, not only before
-        QTest::newRow("the clock's property set") << "set" << false;
-        QTest::newRow("the clock's property set during every delete") << "set" << true;
-        QTest::newRow("the clock's window destroyed") << "destroy" << false;
-        QTest::newRow("the clock's window destroyed during every delete") << "destroy" << true;
+        // What another client does to the watch's window: "set" its property, "destroy" it, or
+        // "make up" a change of the property, sent as if the server had made it, once it has set
+        // the property in another format, to which the server appends nothing, so that the
+        // watch's question gets no answer.
+        QTest::addColumn<QString>("change");
+        // When: "at first", before the deletes; "during every delete" as well; "with a question
+        // out", once only, after the watch has asked the server the time of a frame and before
+        // it hears of the answer.
+        QTest::addColumn<QString>("when");
+        const QString at_first = "at first";
+        const QString during = "during every delete";
+        const QString question_out = "with a question out";
+        QTest::newRow("the clock's property set") << "set" << at_first;
+        QTest::newRow("the clock's property set during every delete") << "set" << during;
+        QTest::newRow("the clock's window destroyed") << "destroy" << at_first;
+        QTest::newRow("the clock's window destroyed during every delete") << "destroy" << during;
+        QTest::newRow("the clock's window destroyed with a question out")
+            << "destroy" << question_out;
+        QTest::newRow("a change made up with a question out") << "make up" << question_out;
     }
 
-    // Any X client may change a property of any window, or destroy it: another one doing so to
-    // the window the watch reads the server's clock through leaves no press refused. Each click,
-    // made once the window shows the result of the one before, acts: the deletes and the
-    // "Abrir" after them.
+    // Any X client may change a property of any window, or destroy it, or send any client an
+    // event as if the server had made it: another one doing so to the window the watch reads the
+    // server's clock through leaves no press refused, and lets none act that was made before the
+    // window showed the change. Each click, made once the window shows the result of the one
+    // before, acts: the deletes and the "Abrir" after them.
     void another_x_client_at_the_clock_window_refuses_no_press() {
         QFETCH(QString, change);
-        QFETCH(bool, during);
+        QFETCH(QString, when);
 #if !defined(HUB_TEST_XCB)
         QSKIP("built without the X client library");
 #else
@@ -1028,6 +1108,10 @@ private slots:
         // The watch has asked the server at least once: its window stands.
         QVERIFY(user_clicks::wait_for_frame(window()));
         QVERIFY(clock_window_of(other, clock_atom));
+        const auto round_trip = [](xcb_connection_t* connection) {
+            std::free(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        };
 
         // Done by the server before anything the hub asks after it.
         const auto interfere = [&] {
@@ -1037,11 +1121,73 @@ private slots:
                                     XCB_ATOM_STRING, 8, 1, "x");
             else if (clock)
                 xcb_destroy_window(other, clock);
-            std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+            round_trip(other);
         };
-        interfere();
+        if (when == "with a question out" && change == "destroy") {
+            // Gone before the frame is presented, and before the watch hears of it: the frame's
+            // question goes to no window, and only a question asked anew is answered.
+            interfere();
+            QVERIFY(present_a_mark_while_held(watch));
+            // What the frame set off on this thread runs first, as it comes first.
+            QCoreApplication::sendPostedEvents(watch, QEvent::MetaCall);
+            QVERIFY2(without_timers([watch] { return watch->shown(); }),
+                     "the frame's question was not asked again: every press is refused");
+        } else if (when == "with a question out") {
+            const xcb_window_t clock = clock_window_of(other, clock_atom);
+            QVERIFY(clock);
+            // The change comes back to this client too, stamped with the server's time.
+            const std::uint32_t property_changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(other, clock, XCB_CW_EVENT_MASK, &property_changes);
+            const std::uint32_t number = 1;
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, clock, clock_atom, XCB_ATOM_INTEGER,
+                                32, 1, &number);
+            xcb_flush(other);
+            xcb_timestamp_t changed_at = 0;
+            while (xcb_generic_event_t* event = xcb_wait_for_event(other)) {
+                const std::uint8_t type = event->response_type & 0x7f;
+                if (type == XCB_PROPERTY_NOTIFY)
+                    changed_at = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+                std::free(event);
+                if (type == XCB_PROPERTY_NOTIFY || type == 0) // the change, or an error
+                    break;
+            }
+            QVERIFY2(changed_at, "the property could not be set in another format");
+            const PropertyChanges heard(clock_atom, PropertyChanges::Then::pass_on);
+            const user_clicks::PressesSeen presses(window());
+            const QPointF trash =
+                centre_of(item_named(cards_top_down().first(), "CardDeleteButton"));
+            // The press comes before the frame that shows the mark.
+            QVERIFY(
+                present_a_mark_while_held(watch, [&] { move_and_click_on_x11("click", trash); }));
+            // The server has refused the frame's question by the time the made-up change goes,
+            // which is dated before the press, as a change a client makes up may be.
+            xcb_connection_t* x11 =
+                qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            round_trip(x11);
+            xcb_property_notify_event_t made_up{};
+            made_up.response_type = XCB_PROPERTY_NOTIFY;
+            made_up.window = clock;
+            made_up.atom = clock_atom;
+            made_up.time = changed_at;
+            made_up.state = XCB_PROPERTY_NEW_VALUE;
+            char sent[32] = {}; // every event goes as 32 bytes
+            std::memcpy(sent, &made_up, sizeof made_up);
+            xcb_send_event(other, 0, clock, XCB_EVENT_MASK_PROPERTY_CHANGE, sent);
+            round_trip(other);
+            // The platform may hand the press over after a later event of another kind: the
+            // watch hears of the made-up change first, then of the press.
+            QVERIFY(without_timers([&] { return heard.made_up > 0; },
+                                   QEventLoop::ExcludeUserInputEvents));
+            // Input held back waits for the platform's next wake-up.
+            QAbstractEventDispatcher::instance()->wakeUp();
+            QVERIFY(without_timers([&] { return presses.count() == 1; }));
+            QVERIFY2(fs::exists(folder_ / "a.tarv"),
+                     "a press made before the frame acted on a made-up answer");
+        } else {
+            interfere();
+        }
         QObject hook;
-        if (during)
+        if (when == "during every delete")
             connect(&hub_->project_model(), &RowModelBase::rowsReshaped, &hook, interfere);
 
         for (const QString& next : {"b", "c", "d"}) {
@@ -1121,11 +1267,21 @@ private slots:
         }
     }
 
+    void a_press_after_the_frame_is_judged_by_the_servers_answer_data() {
+        // Whether this thread is held from the frame on, as by an action that the change set off,
+        // while the press is made.
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the window goes on after the frame") << false;
+        QTest::newRow("the window held after the frame, as a slow action holds it") << true;
+    }
+
     // The X server dates the frame that shows a change within a round trip: a press made once
     // that frame is on screen acts as soon as it comes, long before the watch would stop
-    // waiting for the server. With no timer run on this thread meanwhile, nothing but the
-    // server's answer can let it act.
+    // waiting for the server, and so does one made while this thread is still held after the
+    // frame, which the thread that presented it has dated already. With no timer run on this
+    // thread meanwhile, nothing but the server's answer can let it act.
     void a_press_after_the_frame_is_judged_by_the_servers_answer() {
+        QFETCH(bool, held);
         if (const QString missing = missing_for_x11_clicks(); !missing.isEmpty())
             QSKIP(qPrintable(missing));
         write_projects({"a"});
@@ -1134,34 +1290,118 @@ private slots:
         QVERIFY(watch);
         QVERIFY(user_clicks::wait_for_frame(window()));
 
-        // Only a frame synchronised after the mark shows it. The frame may be drawn on a render
-        // thread, which may still present one as this test ends.
-        struct Frame {
-            std::atomic<bool> marked = false;
-            std::atomic<bool> synchronised = false;
-            std::atomic<bool> presented = false;
-        };
-        const auto frame = std::make_shared<Frame>();
-        const QMetaObject::Connection synchronising =
-            connect(window(), &QQuickWindow::afterSynchronizing,
-                    [frame] { frame->synchronised = frame->marked.load(); });
-        const QMetaObject::Connection swapping =
-            connect(window(), &QQuickWindow::frameSwapped,
-                    [frame] { frame->presented = frame->synchronised.load(); });
-        const auto disconnect = qScopeGuard([&] {
-            QObject::disconnect(synchronising);
-            QObject::disconnect(swapping);
-        });
-        frame->marked = true;
-        watch->mark();
-        // What the platform's timer would deliver to have the window draw, at once.
-        QEvent update(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(window(), &update);
-        QVERIFY(without_timers([&] { return frame->presented.load(); }));
+        QVERIFY(present_a_mark_while_held(watch));
+        // With a render thread, the watch hears of the frame on this thread now.
+        if (!held)
+            QCoreApplication::sendPostedEvents();
 
         move_and_click_on_x11("click", centre_of(nav_entry("Sobre")));
         QVERIFY2(without_timers([this] { return window()->property("currentPage").toInt() == 2; }),
                  "the press made once the frame showed did not act");
+    }
+
+    void x_server_times_compare_across_the_wrap_data() {
+        QTest::addColumn<quint32>("press");   // when a press was made, by the X server's clock
+        QTest::addColumn<quint32>("shown");   // when the frame showing the last mark was on screen
+        QTest::addColumn<bool>("may_act");    // whether the press was made no earlier
+        constexpr quint32 last = 0xffffffffu; // the clock's last millisecond before it wraps
+        constexpr quint32 day = 86400000u;
+        QTest::newRow("the same millisecond") << 5000u << 5000u << true;
+        QTest::newRow("a millisecond later") << 5001u << 5000u << true;
+        QTest::newRow("a millisecond earlier") << 4999u << 5000u << false;
+        QTest::newRow("late in the clock, a second later") << last - 1000 << last - 2000 << true;
+        QTest::newRow("late in the clock, a second earlier") << last - 2000 << last - 1000 << false;
+        QTest::newRow("the first millisecond after the wrap") << 0u << last << true;
+        QTest::newRow("the last millisecond before it, shown after") << last << 0u << false;
+        QTest::newRow("a second after the wrap, shown a second before")
+            << 999u << last - 999 << true;
+        QTest::newRow("a second before the wrap, shown a second after")
+            << last - 999 << 999u << false;
+        QTest::newRow("a day after, across the wrap") << day - 5000 << last - 4999 << true;
+        QTest::newRow("a day before, across the wrap") << last - 4999 << day - 5000 << false;
+    }
+
+    // The X server's clock counts milliseconds in 32 bits and wraps after 49.7 days of its
+    // uptime: a press made just after the wrap was made after a frame shown just before it,
+    // though its time is the smaller, or every press would be refused until the next mark.
+    void x_server_times_compare_across_the_wrap() {
+        QFETCH(quint32, press);
+        QFETCH(quint32, shown);
+        QFETCH(bool, may_act);
+        QCOMPARE(x_time_at_or_after(press, shown), may_act);
+    }
+
+    void a_press_across_the_wrap_of_the_servers_clock_data() {
+        QTest::addColumn<quint32>("shown"); // the server's time when the frame was on screen
+        QTest::addColumn<quint32>("press"); // and when the press was made
+        QTest::addColumn<bool>("acts");
+        constexpr quint32 last = 0xffffffffu; // the clock's last millisecond before it wraps
+        QTest::newRow("the frame shown before the wrap, the press after it")
+            << last - 255 << 256u << true;
+        QTest::newRow("the press made before the wrap, the frame shown after it")
+            << 256u << last - 255 << false;
+    }
+
+    // On a server that has run for 49.7 days the clock wraps between a frame and the press made
+    // once it showed. Here the watch hears of the frame's answer and of the press from such a
+    // server: the events the server would send it, with those times, while the real server's
+    // answer is taken from it, and the press reaches the window with its time.
+    void a_press_across_the_wrap_of_the_servers_clock() {
+        QFETCH(quint32, shown);
+        QFETCH(quint32, press);
+        QFETCH(bool, acts);
+#if !defined(HUB_TEST_XCB)
+        QSKIP("built without the X client library");
+#else
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the X server's clock is read on X11 only");
+        write_projects({"a"});
+        start({});
+        FrameWatch* watch = user_clicks::watch_of(window());
+        QVERIFY(watch);
+        QVERIFY(user_clicks::wait_for_frame(window()));
+        xcb_connection_t* x11 =
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const xcb_atom_t clock_atom = atom_named(x11, "_TARVENDALE_HUB_CLOCK");
+        const xcb_window_t clock = clock_window_of(x11, clock_atom);
+        QVERIFY(clock);
+        constexpr char input_name[] = "XInputExtension";
+        xcb_query_extension_reply_t* input = xcb_query_extension_reply(
+            x11, xcb_query_extension(x11, std::strlen(input_name), input_name), nullptr);
+        const std::uint8_t input_opcode = input && input->present ? input->major_opcode : 0;
+        std::free(input);
+        if (!input_opcode)
+            QSKIP("the X server has no XInput extension");
+
+        const PropertyChanges taken(clock_atom, PropertyChanges::Then::take);
+        QVERIFY(present_a_mark_while_held(watch));
+        QCoreApplication::sendPostedEvents(watch, QEvent::MetaCall);
+        const auto hear = [watch](void* event) {
+            static_cast<void>(watch->nativeEventFilter("xcb_generic_event_t", event, nullptr));
+        };
+        // The answer comes after every request the hub has made so far, the question among them.
+        const xcb_get_input_focus_cookie_t latest = xcb_get_input_focus(x11);
+        std::free(xcb_get_input_focus_reply(x11, latest, nullptr));
+        xcb_property_notify_event_t answer{};
+        answer.response_type = XCB_PROPERTY_NOTIFY;
+        answer.sequence = static_cast<std::uint16_t>(latest.sequence);
+        answer.window = clock;
+        answer.atom = clock_atom;
+        answer.time = shown;
+        answer.state = XCB_PROPERTY_NEW_VALUE;
+        hear(&answer);
+        QVERIFY(watch->shown());
+        // The XInput 2 press as the server hands it over: its type, then its time at byte 12.
+        xcb_ge_generic_event_t pressed{};
+        pressed.response_type = XCB_GE_GENERIC;
+        pressed.extension = input_opcode;
+        pressed.event_type = 4; // XI_ButtonPress
+        std::memcpy(reinterpret_cast<char*>(&pressed) + 12, &press, sizeof press);
+        hear(&pressed);
+        user_clicks::button_at(window(), QStringLiteral("click"), centre_of(nav_entry("Sobre")),
+                               static_cast<int>(press));
+        QCOMPARE(window()->property("currentPage").toInt(), acts ? 2 : 0);
+#endif
     }
 
     // A server that never answers, here because another filter takes every change of the
@@ -1177,10 +1417,11 @@ private slots:
         start({});
         xcb_connection_t* x11 =
             qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        const PropertyChangesTaken lost(atom_named(x11, "_TARVENDALE_HUB_CLOCK"));
+        const PropertyChanges lost(atom_named(x11, "_TARVENDALE_HUB_CLOCK"),
+                                   PropertyChanges::Then::take);
 
         QVERIFY(user_clicks::wait_for_frame(window()));
-        QVERIFY2(lost.taken > 0, "the server's answer reached the watch");
+        QVERIFY2(lost.heard > 0, "the server's answer reached the watch");
         move_and_click_on_x11("click",
                               centre_of(item_named(cards_top_down().first(), "CardDeleteButton")));
         QTRY_COMPARE(project_files(), std::size_t(1));
