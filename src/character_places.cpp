@@ -96,6 +96,28 @@ constexpr qsizetype line_length = 48;
         if (is_strong(direction))
             follows_own = own(direction);
     }
+    // Qt lays every tab out at the paragraph's level. Blanks take the paragraph's direction
+    // unless what stands on both sides of them is written the other way (digits count as such),
+    // so a run of blanks beside a letter of the paragraph's own direction, or at either end of the
+    // text, sits at its level too; where no explicit direction decides the sides otherwise.
+    std::vector<bool> own_letter(text.size(), false);
+    for (qsizetype at = 0; at < text.size(); ++at)
+        own_letter[at] = level[at] && is_strong(direction_at(text, at));
+    for (qsizetype at = 0; at < text.size();) {
+        if (!is_blank(text[at])) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < text.size() && is_blank(text[end]))
+            ++end;
+        const bool beside_own = at == 0 || end == text.size() || own_letter[at - 1] ||
+                                own_letter[end] ||
+                                (text[at - 1].isLowSurrogate() && at > 1 && own_letter[at - 2]);
+        for (qsizetype blank = at; blank < end; ++blank)
+            level[blank] = text[blank] == u'\t' || (!any_explicit && beside_own);
+        at = end;
+    }
     return level;
 }
 
@@ -111,15 +133,17 @@ struct Breaks {
             boundary[bound] = true;
     }
 
-    // Qt's lines end after the blanks that follow their last word, never before one, and with a
-    // hyphen drawn for a soft hyphen that ends them.
+    // Qt's lines end after the blanks that follow their last word, never before one but a tab,
+    // and with a hyphen drawn for a soft hyphen that ends them.
     [[nodiscard]] bool allowed(qsizetype at) const {
-        return at > 0 && at < text.size() && boundary[at] && !is_blank(text[at]) &&
-               text[at - 1] != QChar::SoftHyphen;
+        return at > 0 && at < text.size() && boundary[at] &&
+               (!is_blank(text[at]) || text[at] == u'\t') && text[at - 1] != QChar::SoftHyphen;
     }
-    // Where no run written against the paragraph's direction crosses.
+    // Where no run written against the paragraph's direction crosses, and blanks that end the
+    // line before it sit at the paragraph's level.
     [[nodiscard]] bool safe(qsizetype at) const {
-        return allowed(at) && (level[at] || level[at - 1]);
+        return allowed(at) && (level[at] || level[at - 1]) &&
+               (!is_blank(text[at - 1]) || level[at - 1]);
     }
     // Where two characters of the same strong direction meet: what holds one holds the other.
     [[nodiscard]] bool same_direction(qsizetype at) const {
@@ -449,11 +473,16 @@ struct CharacterPlaces::Layout {
             Piece& piece = pieces[i];
             const QTextLine line = pieces_layout.lineAt(static_cast<int>(i));
             const bool ends_text = i == pieces.size() - 1;
-            // The line draws its tabs, and leaves undrawn only the blanks after its last one.
+            // The line draws its tabs, and leaves undrawn only the blanks after its last one;
+            // but a line that ends between two tabs ends full at the first, undrawn.
             piece.blanks = piece.to;
-            while (piece.blanks > piece.from && is_blank(text[piece.blanks - 1]) &&
-                   text[piece.blanks - 1] != u'\t')
+            if (!ends_text && text[piece.to] == u'\t' && text[piece.to - 1] == u'\t') {
                 --piece.blanks;
+            } else {
+                while (piece.blanks > piece.from && is_blank(text[piece.blanks - 1]) &&
+                       text[piece.blanks - 1] != u'\t')
+                    --piece.blanks;
+            }
             if (piece.stretch >= 0) {
                 // A stretch that breaks anywhere holds no tab, and its own line says how wide it
                 // is; its pieces are found in that line.

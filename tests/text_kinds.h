@@ -46,15 +46,15 @@ struct TextKind {
         {"Hebrew after one Latin letter", QString::fromUtf8("שלום עולם "), {}, "a"},
         {"letters apart", "a b c d e f "},
         {"Hebrew letters apart with digits", QString::fromUtf8("ש ל 1 2 ו (ם) "), {}, "a "},
-        {
-            "explicit directions",
-            QString("ab ") + QChar(0x202B) + QString::fromUtf8("שלום cd") + QChar(0x202C) + " ef " +
-                QChar(0x2067) + "gh" + QChar(0x2069) + " ",
-        },
-        {
-            "ligatures and a soft hyphen",
-            QString("office fjord af") + QChar(0x00AD) + "fluent ",
-        },
+        {"explicit directions", QString("ab ") + QChar(0x202B) + QString::fromUtf8("שלום cd") +
+                                    QChar(0x202C) + " ef " + QChar(0x2067) + "gh" + QChar(0x2069) +
+                                    " "},
+        {"ligatures and a soft hyphen", QString("office fjord af") + QChar(0x00AD) + "fluent "},
+        {"blanks only", " "},
+        {"tabs only", "\t"},
+        {"tabs and blanks", "\t \t  "},
+        {"a long run of blanks between Hebrew letters", " ", QString::fromUtf8("ל"),
+         QString::fromUtf8("ש")},
     };
     return kinds;
 }

@@ -73,7 +73,6 @@ private slots:
         }
         QTest::newRow("a text that ends in blanks, right to left")
             << QString::fromUtf8("שלום עולם  ");
-        QTest::newRow("blanks only") << QString(2000, u' ');
         QTest::newRow("one letter") << "a";
         QTest::newRow("separators shown as blanks") << QString("ab") + QChar::LineSeparator + "cd" +
                                                            QChar::ParagraphSeparator +
