@@ -1,7 +1,7 @@
 #include "accessible_fields.h"
 
 #include "accessible_items.h"
-#include "character_places.h"
+#include "field_characters.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>

@@ -3,6 +3,7 @@
 // input itself: every character of a text a few lines long, and on texts as long as a field takes,
 // every place where the short lines meet with the characters beside it and a sample between.
 #include "character_places.h"
+#include "field_characters.h"
 #include "one_line.h"
 #include "text_kinds.h"
 
