@@ -6,6 +6,7 @@
 #include "character_places.h"
 
 #include <QGlyphRun>
+#include <QQuickItem>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -57,24 +58,31 @@ private:
     return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-// The one line of a field's text, in the direction whose caret stands where the field's does
-// (`field_caret` gives the field's caret's x at a position) at a few places spread over the
-// text, and how far the field moves it; no line if neither direction lays the text out alike.
+// The one line of a text input's text, in the direction whose caret stands where the field's
+// does at a few places spread over the text, and how far the field moves it; no line if neither
+// direction lays the text out alike.
 struct FieldLine {
     std::unique_ptr<OneLine> line;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     qreal shift = 0;
 };
-template <typename Caret>
-[[nodiscard]] FieldLine field_line(const QString& text, const QFont& font, Caret field_caret) {
+[[nodiscard]] inline QRectF field_caret(QQuickItem* field, int position) {
+    QRectF caret;
+    QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
+                              Q_ARG(int, position));
+    return caret;
+}
+[[nodiscard]] inline FieldLine field_line(QQuickItem* field, const QString& text) {
     const QString shown = CharacterPlaces::shown_text(text);
+    const QFont font = field->property("font").value<QFont>();
     const int size = static_cast<int>(text.size());
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         auto line = std::make_unique<OneLine>(shown, font, direction);
-        const qreal shift = field_caret(0) - line->caret(0);
+        const qreal shift = field_caret(field, 0).x() - line->caret(0);
         bool alike = true;
         for (int position = 0; position <= size && alike; position += std::max(1, size / 40))
-            alike = std::abs(field_caret(position) - line->caret(position) - shift) < 1e-3;
+            alike =
+                std::abs(field_caret(field, position).x() - line->caret(position) - shift) < 1e-3;
         if (alike)
             return {std::move(line), direction, shift};
     }

@@ -1181,23 +1181,16 @@ private slots:
         QQuickWindow* window = hub_->quick_window();
         QVERIFY(QQuickTest::qWaitForPolish(window));
         const Ref node = node_of(field);
-        const auto field_caret = [&](int position) {
-            QRectF caret;
-            QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, caret),
-                                      Q_ARG(int, position));
-            return caret;
-        };
         // The one line is the field's: its caret stands where the field's does, as far as the
         // field scrolls.
-        const QString shown = CharacterPlaces::shown_text(text);
-        const QFont font = field->property("font").value<QFont>();
-        const FieldLine found =
-            field_line(text, font, [&](int position) { return field_caret(position).x(); });
+        const FieldLine found = field_line(field, text);
         QVERIFY2(found.line, "the field lays its text out as no one line does");
         const OneLine& line = *found.line;
         const qreal shift = found.shift;
-        const qreal top = field_caret(0).top();
-        const qreal bottom = field_caret(0).bottom();
+        const qreal top = field_caret(field, 0).top();
+        const qreal bottom = field_caret(field, 0).bottom();
+        const QString shown = CharacterPlaces::shown_text(text);
+        const QFont font = field->property("font").value<QFont>();
         const auto on_screen = [&](qreal x, qreal y) {
             return window->mapToGlobal(field->mapToScene(QPointF(x, y)));
         };

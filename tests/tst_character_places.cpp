@@ -199,18 +199,11 @@ private slots:
         field->setProperty("cursorPosition", caret);
         QCoreApplication::processEvents();
 
-        const auto field_caret = [&field](int position) {
-            QRectF rect;
-            QMetaObject::invokeMethod(field.get(), "positionToRectangle",
-                                      Q_RETURN_ARG(QRectF, rect), Q_ARG(int, position));
-            return rect;
-        };
-        const QFont font = field->property("font").value<QFont>();
-        const FieldLine found =
-            field_line(text, font, [&](int position) { return field_caret(position).x(); });
+        const FieldLine found = field_line(field.get(), text);
         QVERIFY2(found.line, "the field lays its text out as no one line does");
         const OneLine& line = *found.line;
         const qreal shift = found.shift;
+        const QFont font = field->property("font").value<QFont>();
 
         const QList<int>& bounds = characters.bounds(text);
         const CharacterPlaces places(text, bounds, font, found.direction, true);
@@ -226,8 +219,8 @@ private slots:
                                     .arg(box.right())
                                     .arg(expected.left + shift)
                                     .arg(expected.right + shift)));
-            QCOMPARE(box.top(), field_caret(bounds[c]).top());
-            QCOMPARE(box.height(), field_caret(bounds[c]).height());
+            QCOMPARE(box.top(), field_caret(field.get(), bounds[c]).top());
+            QCOMPARE(box.height(), field_caret(field.get(), bounds[c]).height());
             if (box.width() > 0.5)
                 QCOMPARE(characters.character_at(text, box.center().x()), std::optional(c));
         }
@@ -247,16 +240,10 @@ private slots:
         QInputMethodEvent composing(QStringLiteral("xyz"), {});
         QCoreApplication::sendEvent(field.get(), &composing);
         QCOMPARE(field->property("preeditText").toString(), QStringLiteral("xyz"));
-        const auto field_caret = [&field](int position) {
-            QRectF rect;
-            QMetaObject::invokeMethod(field.get(), "positionToRectangle",
-                                      Q_RETURN_ARG(QRectF, rect), Q_ARG(int, position));
-            return rect;
-        };
         for (qsizetype c = 0; c < text.size(); ++c) {
             const QRectF box = characters.box(text, c);
-            QCOMPARE(box.left(), field_caret(int(c)).left());
-            QCOMPARE(box.right(), field_caret(int(c) + 1).left());
+            QCOMPARE(box.left(), field_caret(field.get(), int(c)).left());
+            QCOMPARE(box.right(), field_caret(field.get(), int(c) + 1).left());
         }
     }
 
