@@ -155,9 +155,9 @@ struct Breaks {
 
 // Lays `line` out from its start to `end`, or as near as its glyphs allow, and says where it ends.
 // A line holds a number of glyph clusters, which are the characters but where glyphs join several,
-// and counts a tab as the letters that would fill it; where several counts end the line at `end`,
-// the largest is taken, which lets the line draw a tab that a smaller count leaves undrawn at its
-// end, as a line of the whole text draws it.
+// and counts a tab as the letters that would fill it; where several counts end the line at `end`
+// after a tab, the largest is taken, which lets the line draw the tab that a smaller count leaves
+// undrawn at its end, as a line of the whole text draws it.
 int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString& text) {
     const auto reach = [&line](int columns) {
         line.setNumColumns(columns);
@@ -180,11 +180,10 @@ int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString
         const int middle = low + (high - low) / 2;
         (reach(middle) < end ? low : high) = middle;
     }
-    int reached = reach(high);
-    bool tab_before = false;
-    for (int at = end; at > line.textStart() && is_blank(text[at - 1]) && !tab_before; --at)
-        tab_before = text[at - 1] == u'\t';
-    if (reached != end || !tab_before)
+    // A line that reaches `end` past blanks after a tab has drawn that tab, or it would have
+    // ended right after it; only a tab right before `end` may be left undrawn by too few.
+    const int reached = reach(high);
+    if (reached != end || text[end - 1] != u'\t' || text[end] == u'\t')
         return reached;
     // The most that still end there.
     low = high;
