@@ -1,5 +1,6 @@
 #include "character_places.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -158,23 +159,35 @@ struct Breaks {
 // and counts a tab as the letters that would fill it; where several counts end the line at `end`
 // after a tab, the largest is taken, which lets the line draw the tab that a smaller count leaves
 // undrawn at its end, as a line of the whole text draws it.
-int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString& text) {
+int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString& text,
+               int tab_columns) {
     const auto reach = [&line](int columns) {
         line.setNumColumns(columns);
         return line.textStart() + line.textLength();
     };
-    const auto character = [&bounds](int offset) {
-        return std::lower_bound(bounds.begin(), bounds.end(), offset) - bounds.begin();
-    };
     // The last line takes the rest, its blanks drawn as a line of the whole text draws them.
     if (end == text.size())
         return reach(std::numeric_limits<int>::max());
-    // The fewest columns that reach `end`: from a guess, doubled past it, then halved.
-    int low = 0; // reaches less than `end`
-    int high = std::max<int>(1, static_cast<int>(character(end) - character(line.textStart())));
-    while (reach(high) < end && high < (1 << 28)) {
-        low = high;
-        high *= 2;
+    // The columns the line's characters take, a tab as many as fill a whole stop: a guess, from
+    // which the count that reaches `end` is sought by steps that double, then halve.
+    const auto from = std::lower_bound(bounds.begin(), bounds.end(), line.textStart());
+    const auto to = std::lower_bound(from, bounds.end(), end);
+    const int tabs =
+        static_cast<int>(std::count(text.begin() + line.textStart(), text.begin() + end, u'\t'));
+    const int guess = std::max(1, static_cast<int>(to - from) + tabs * (tab_columns - 1));
+    int low = 0; // reaches less than `end`, as no columns do
+    int high = guess;
+    if (reach(guess) >= end) {
+        for (int step = 1; guess - step > 0 && reach(guess - step) >= end; step *= 2)
+            high = guess - step;
+        low = std::max(0, guess - 2 * (guess - high) - 1);
+    } else {
+        low = guess;
+        for (int step = 1; reach(guess + step) < end && guess + step < (1 << 28); step *= 2)
+            low = guess + step;
+        high = std::max(low + 1, 2 * low - guess + 1);
+        while (reach(high) < end && high < (1 << 28))
+            high *= 2;
     }
     while (high - low > 1) {
         const int middle = low + (high - low) / 2;
@@ -342,6 +355,9 @@ struct CharacterPlaces::Layout {
     std::optional<QTextLayout> stretches_layout;
     QList<Piece> pieces;
     QList<Stretch> stretches;
+    // How many columns a line counts a tab that fills a whole stop as: as many letters of the
+    // font's average width as fill it.
+    int tab_columns = 1;
 
     Layout(const QString& text, const QFont& font, Qt::LayoutDirection direction,
            bool design_metrics, const QList<int>& bounds)
@@ -350,6 +366,9 @@ struct CharacterPlaces::Layout {
         const std::vector<bool> level = at_paragraph_level(text, right_to_left);
         const Breaks breaks(text, level, bounds);
         const QTextOption option = text_option(direction, design_metrics);
+        const qreal average = QFontMetricsF(font).averageCharWidth();
+        if (average > 0)
+            tab_columns = std::max(1, qRound(80 / average));
         pieces_layout.setTextOption(option);
         pieces_layout.setCacheEnabled(true);
         lay_out_pieces(breaks);
@@ -421,7 +440,7 @@ struct CharacterPlaces::Layout {
         for (qsizetype from = 0; from < characters;) {
             auto [end, safe] = piece_end(from);
             QTextLine line = pieces_layout.createLine();
-            int reached = lay_out_to(line, bounds[end], bounds, text);
+            int reached = lay_out_to(line, bounds[end], bounds, text, tab_columns);
             // Where glyphs join the characters on both sides of the break, the line cannot end
             // there; it ends at the next break it can reach.
             while (reached != bounds[end] && end < characters) {
@@ -429,7 +448,7 @@ struct CharacterPlaces::Layout {
                     ++end;
                 while (end < characters && !breaks.allowed(bounds[end]));
                 safe = end == characters || breaks.safe(bounds[end]);
-                reached = lay_out_to(line, bounds[end], bounds, text);
+                reached = lay_out_to(line, bounds[end], bounds, text, tab_columns);
             }
             if (reached != bounds[end])
                 safe = reached >= text.size() || breaks.safe(reached);
@@ -665,11 +684,11 @@ struct CharacterPlaces::Layout {
                 continue;
             if (stretch.from > from) {
                 QTextLine before = stretches_layout->createLine();
-                from = lay_out_to(before, stretch.from, bounds, text);
+                from = lay_out_to(before, stretch.from, bounds, text, tab_columns);
             }
             QTextLine line = stretches_layout->createLine();
             stretch.line = line.lineNumber();
-            from = lay_out_to(line, stretch.to, bounds, text);
+            from = lay_out_to(line, stretch.to, bounds, text, tab_columns);
         }
         stretches_layout->endLayout();
     }
