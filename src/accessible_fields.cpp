@@ -90,14 +90,12 @@ namespace {
            type == QAccessible::SentenceBoundary;
 }
 
-// The offsets between the text's items of that kind, from 0 to the text's end: between its
-// characters as the user sees them (a letter and its accents, an emoji), its words and the runs
-// between them, or its sentences.
+// The offsets between the text's words and the runs between them, or between its sentences, from
+// 0 to the text's end; its characters' are the field's own (FieldCharacters).
 [[nodiscard]] QList<int> item_bounds(const QString& text, QAccessible::TextBoundaryType type) {
     QList<int> bounds{0};
-    QTextBoundaryFinder finder(type == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
-                               : type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                   : QTextBoundaryFinder::Sentence,
+    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                 : QTextBoundaryFinder::Sentence,
                                text);
     constexpr auto item_edge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
     for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
@@ -412,7 +410,7 @@ public:
         const QString text = current_text();
         if (const std::optional<qsizetype> character = characters_.character_at(text, local.x()))
             return characters_.bounds(text)[*character];
-        return nearest_caret(local);
+        return characters_.nearest_caret(local.x());
     }
     // The item at, before or after an offset. Qt's own answers never return for a word or a
     // sentence at the text's end, where the caret stands after typing, and holding the event
@@ -508,17 +506,6 @@ private:
     [[nodiscard]] int caret_offset(int offset) const {
         const int at = clamped(offset);
         return inside_a_pair(current_text(), at) ? at + 1 : at;
-    }
-
-    // The caret position nearest to a point of the field, where a click there puts the caret. A
-    // single line: only the point's x tells the place, and the field reads the point (0, 0) as no
-    // point at all.
-    [[nodiscard]] int nearest_caret(const QPointF& local) const {
-        QVariant nearest;
-        QMetaObject::invokeMethod(item_, "inputMethodQuery", Q_RETURN_ARG(QVariant, nearest),
-                                  Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
-                                  Q_ARG(QVariant, QPointF(local.x(), item_->height() / 2)));
-        return nearest.toInt();
     }
 
     // A box of the field on the screen. Its corners are rounded as the field's own are, so that

@@ -17,6 +17,11 @@ namespace {
 // How many characters a short line holds, about: a box costs what laying out its line costs.
 constexpr qsizetype line_length = 48;
 
+// Where Qt's layout puts tab stops: every 80 pixels unless the option names a distance.
+[[nodiscard]] qreal tab_stop(const QTextOption& option) {
+    return option.tabStopDistance() > 0 ? option.tabStopDistance() : 80;
+}
+
 // Lengths as Qt's text layout keeps them, in 64ths of a pixel; the tab stops are found in them.
 [[nodiscard]] qint64 fixed(qreal length) {
     return std::llround(length * 64);
@@ -189,10 +194,16 @@ int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString
         while (reach(high) < end && high < (1 << 28))
             high *= 2;
     }
-    while (high - low > 1) {
-        const int middle = low + (high - low) / 2;
-        (reach(middle) < end ? low : high) = middle;
-    }
+    // Between a count for which `lower` holds and one for which it does not, the last for which
+    // it holds.
+    const auto halve = [](int low, int high, auto lower) {
+        while (high - low > 1) {
+            const int middle = low + (high - low) / 2;
+            (lower(middle) ? low : high) = middle;
+        }
+        return std::pair{low, high};
+    };
+    high = halve(low, high, [&](int columns) { return reach(columns) < end; }).second;
     // A line that reaches `end` past blanks after a tab has drawn that tab, or it would have
     // ended right after it; only a tab right before `end` may be left undrawn by too few.
     const int reached = reach(high);
@@ -205,11 +216,7 @@ int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString
         low = high;
         high *= 2;
     }
-    while (high - low > 1) {
-        const int middle = low + (high - low) / 2;
-        (reach(middle) == end ? low : high) = middle;
-    }
-    return reach(low);
+    return reach(halve(low, high, [&](int columns) { return reach(columns) == end; }).first);
 }
 
 // Where a line of a layout that breaks anywhere draws its characters. Its x starts at 0 at the
@@ -368,7 +375,7 @@ struct CharacterPlaces::Layout {
         const QTextOption option = text_option(direction, design_metrics);
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
-            tab_columns = std::max(1, qRound(80 / average));
+            tab_columns = std::max(1, qRound(tab_stop(option) / average));
         pieces_layout.setTextOption(option);
         pieces_layout.setCacheEnabled(true);
         lay_out_pieces(breaks);
@@ -480,9 +487,7 @@ struct CharacterPlaces::Layout {
     // The width each piece has in the whole text, tabs and blanks and all, and where the
     // stretches stand.
     void place_pieces() {
-        // Stops stand every 80 pixels unless the option names a distance, as in Qt's layout.
-        const qreal named_stop = pieces_layout.textOption().tabStopDistance();
-        const qreal stop = named_stop > 0 ? named_stop : 80;
+        const qreal stop = tab_stop(pieces_layout.textOption());
         qreal before = 0; // the width of all the text before, in logical order
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             Piece& piece = pieces[i];
@@ -498,6 +503,9 @@ struct CharacterPlaces::Layout {
                        text[piece.blanks - 1] != u'\t')
                     --piece.blanks;
             }
+            // What its glyphs advance, not its natural width, which counts the last glyph's
+            // overhang as well.
+            piece.width = line.horizontalAdvance();
             if (piece.stretch >= 0) {
                 // A stretch that breaks anywhere holds no tab, and its own line says how wide it
                 // is; its pieces are found in that line.
@@ -505,12 +513,8 @@ struct CharacterPlaces::Layout {
                 if (i == stretch.first_piece)
                     before += stretch.width =
                         stretch_width(stretch, stretch.end_piece == pieces.size());
-                piece.width = line.horizontalAdvance();
                 continue;
             }
-            // What its glyphs advance, not its natural width, which counts the last glyph's
-            // overhang as well.
-            piece.width = line.horizontalAdvance();
             // Qt finds a tab's stop from the width of what comes before it, in logical order:
             // the line's own start here, the text's start in the field.
             qreal here = 0;

@@ -61,21 +61,15 @@ QRectF FieldCharacters::caret(int position) const {
     return caret;
 }
 
-// The field's caret at the first character whose place is known, which tells how far the field
-// scrolls its text; none where no place is known.
-std::optional<QRectF> FieldCharacters::anchored(const CharacterPlaces& places) {
-    if (!anchor_) {
-        for (qsizetype c = 0; c + 1 < places.bounds().size(); ++c) {
-            if (places.caret_place(c)) {
-                anchor_.emplace(c, caret(places.bounds()[c]));
-                break;
-            }
+// From the field's caret at the first character whose place is known; none where no place is.
+std::optional<FieldCharacters::Anchor> FieldCharacters::anchored(const CharacterPlaces& places) {
+    for (qsizetype c = 0; !anchor_ && c + 1 < places.bounds().size(); ++c) {
+        if (const std::optional<qreal> place = places.caret_place(c)) {
+            const QRectF at = caret(places.bounds()[c]);
+            anchor_ = Anchor{at.x() - *place, at.top(), at.height()};
         }
     }
-    if (!anchor_)
-        return std::nullopt;
-    const qreal shift = anchor_->second.x() - *places.caret_place(anchor_->first);
-    return anchor_->second.translated(shift - anchor_->second.x(), 0);
+    return anchor_;
 }
 
 const CharacterPlaces* FieldCharacters::places(const QString& text) {
@@ -110,10 +104,10 @@ const CharacterPlaces* FieldCharacters::places(const QString& text) {
         auto laid_out =
             std::make_unique<CharacterPlaces>(shown, bounds_, font, way, design_metrics);
         anchor_.reset();
-        const std::optional<QRectF> anchor = anchored(*laid_out);
+        const std::optional<Anchor> anchor = anchored(*laid_out);
         if (!anchor)
             continue;
-        const qreal shift = anchor->x();
+        const qreal shift = anchor->shift;
         // The field's caret where the places are known, at about sixteen characters spread over
         // the text, its last among them.
         bool alike = true;
@@ -134,9 +128,9 @@ const CharacterPlaces* FieldCharacters::places(const QString& text) {
 
 QRectF FieldCharacters::box(const QString& text, qsizetype index) {
     if (const CharacterPlaces* laid_out = places(text)) {
-        if (const std::optional<QRectF> anchor = anchored(*laid_out)) {
+        if (const std::optional<Anchor> anchor = anchored(*laid_out)) {
             const CharacterPlaces::Box box = laid_out->box(index);
-            return {anchor->x() + box.left, anchor->y(), box.right - box.left, anchor->height()};
+            return {anchor->shift + box.left, anchor->top, box.right - box.left, anchor->height};
         }
     }
     // Between the caret's places at the character's two ends.
@@ -148,18 +142,15 @@ QRectF FieldCharacters::box(const QString& text, qsizetype index) {
 
 std::optional<qsizetype> FieldCharacters::character_at(const QString& text, qreal x) {
     if (const CharacterPlaces* laid_out = places(text)) {
-        if (const std::optional<QRectF> anchor = anchored(*laid_out))
-            return laid_out->character_at(x - anchor->x());
+        if (const std::optional<Anchor> anchor = anchored(*laid_out))
+            return laid_out->character_at(x - anchor->shift);
     }
-    // The character beside the caret position nearest to the point, where a click there puts
-    // the caret: an edge of the character drawn there. A single line: only the point's x tells
-    // the place, and the field reads the point (0, 0) as no point at all.
-    QVariant nearest;
-    QMetaObject::invokeMethod(field_, "inputMethodQuery", Q_RETURN_ARG(QVariant, nearest),
-                              Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
-                              Q_ARG(QVariant, QPointF(x, field_->height() / 2)));
+    if (bounds_.size() < 2)
+        return std::nullopt;
+    // The character on either side of the caret position nearest to the point: an edge of the
+    // character drawn there.
     const qsizetype at = std::clamp<qsizetype>(
-        std::upper_bound(bounds_.begin(), bounds_.end(), nearest.toInt()) - bounds_.begin() - 1, 0,
+        std::upper_bound(bounds_.begin(), bounds_.end(), nearest_caret(x)) - bounds_.begin() - 1, 0,
         bounds_.size() - 2);
     for (qsizetype c = std::max<qsizetype>(at - 1, 0); c <= std::min(at + 1, bounds_.size() - 2);
          ++c) {
@@ -168,6 +159,16 @@ std::optional<qsizetype> FieldCharacters::character_at(const QString& text, qrea
             return c;
     }
     return std::nullopt;
+}
+
+// A single line: only the point's x tells the place, and the field reads the point (0, 0) as no
+// point at all.
+int FieldCharacters::nearest_caret(qreal x) const {
+    QVariant nearest;
+    QMetaObject::invokeMethod(field_, "inputMethodQuery", Q_RETURN_ARG(QVariant, nearest),
+                              Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
+                              Q_ARG(QVariant, QPointF(x, field_->height() / 2)));
+    return nearest.toInt();
 }
 
 #include "field_characters.moc"

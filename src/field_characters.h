@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 
 class QQuickItem;
 
@@ -37,20 +36,29 @@ public:
     // The character of the field's `text` drawn at `x`, in the field's coordinates; none beside
     // the text.
     [[nodiscard]] std::optional<qsizetype> character_at(const QString& text, qreal x);
+    // The caret position nearest to `x`, where a click there puts the caret.
+    [[nodiscard]] int nearest_caret(qreal x) const;
 
 private:
+    // Where the field draws the one line of its text, scrolled as it is: where the line's 0
+    // stands, and the caret's top and height.
+    struct Anchor {
+        qreal shift = 0;
+        qreal top = 0;
+        qreal height = 0;
+    };
     [[nodiscard]] const CharacterPlaces* places(const QString& text);
     [[nodiscard]] bool shows_its_text() const;
     [[nodiscard]] QRectF caret(int position) const;
-    [[nodiscard]] std::optional<QRectF> anchored(const CharacterPlaces& places);
+    [[nodiscard]] std::optional<Anchor> anchored(const CharacterPlaces& places);
 
     QPointer<QQuickItem> field_;
     QString of_;
     QList<int> bounds_{0};
     std::unique_ptr<CharacterPlaces> places_;
     bool looked_ = false; // for places of the text kept
-    // The field's caret at a character whose place is known, and that character: where the field
-    // scrolls its text, which it does as its caret moves. Dropped whenever it may have moved.
-    std::optional<std::pair<qsizetype, QRectF>> anchor_;
+    // Found from the field's caret at a character whose place is known; dropped whenever the
+    // field may have scrolled its text, which it does as its caret moves.
+    std::optional<Anchor> anchor_;
     std::unique_ptr<QObject> watch_;
 };
