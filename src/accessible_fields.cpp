@@ -2,6 +2,7 @@
 
 #include "accessible_items.h"
 #include "field_characters.h"
+#include "text_items.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <memory>
@@ -88,24 +88,6 @@ namespace {
 [[nodiscard]] bool splits_a_line(QAccessible::TextBoundaryType type) {
     return type == QAccessible::CharBoundary || type == QAccessible::WordBoundary ||
            type == QAccessible::SentenceBoundary;
-}
-
-// The offsets between the text's words and the runs between them, or between its sentences, from
-// 0 to the text's end; its characters' are the field's own (FieldCharacters).
-[[nodiscard]] QList<int> item_bounds(const QString& text, QAccessible::TextBoundaryType type) {
-    QList<int> bounds{0};
-    QTextBoundaryFinder finder(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                 : QTextBoundaryFinder::Sentence,
-                               text);
-    constexpr auto item_edge = QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem;
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
-         at = finder.toNextBoundary()) {
-        if (finder.boundaryReasons() & item_edge)
-            bounds.append(static_cast<int>(at));
-    }
-    if (!text.isEmpty())
-        bounds.append(static_cast<int>(text.size()));
-    return bounds;
 }
 
 // One change of a field's text: `removed` gave way to `inserted` at `position`.
@@ -536,16 +518,16 @@ private:
             return step == 0 ? text : QString();
         }
         // The item that starts at or before `at` and ends after it; the text's end is in none.
-        const QList<int> bounds =
-            type == QAccessible::CharBoundary ? characters_.bounds(text) : item_bounds(text, type);
-        const qsizetype item =
-            std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin() - 1 + step;
-        if (item < 0 || item >= bounds.size() - 1) {
-            *start = *end = item < 0 ? 0 : size;
-            return {};
-        }
-        *start = bounds[item];
-        *end = bounds[item + 1];
+        // A word or sentence runs to the start of the next, as the desktop's accessibility
+        // interface counts them from their start.
+        const QList<int> bounds = type == QAccessible::CharBoundary
+                                      ? characters_.bounds(text)
+                                      : text_item_bounds(text, type == QAccessible::WordBoundary
+                                                                   ? TextItem::word_start
+                                                                   : TextItem::sentence_start);
+        const ItemSpan item = item_around(bounds, at, step);
+        *start = item.start;
+        *end = item.end;
         return text.mid(*start, *end - *start);
     }
 

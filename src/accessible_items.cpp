@@ -1,5 +1,6 @@
 #include "accessible_items.h"
 
+#include "accessibility_bus.h"
 #include "accessible_fields.h"
 #include "accessible_scroll_bars.h"
 
@@ -26,6 +27,7 @@ void install_accessible_items() {
     // library is loaded, so this one, installed later, is asked before it.
     QAccessible::installFactory(hub_factory);
     keep_typed_text_whole();
+    guard_accessibility_bus();
 }
 
 QObject* accessible_attached(const QObject* object) {

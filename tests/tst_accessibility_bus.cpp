@@ -26,10 +26,12 @@
 #include <QEventLoop>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -421,6 +423,279 @@ private slots:
         wired_.reset();
     }
 
+    // The node a row names: an element by its name, the scroll bar of a list of many projects,
+    // the window, the application's root, the tree's own node that holds the root, or a path
+    // that names no element.
+    Ref target(const QString& name) {
+        const auto at = [this](const QString& path) {
+            return Ref{application_, QDBusObjectPath(path)};
+        };
+        if (name == "root")
+            return at("/org/a11y/atspi/accessible/root");
+        if (name == "tree")
+            return at("/org/a11y/atspi/accessible");
+        if (name == "no element")
+            return at("/org/a11y/atspi/accessible/1");
+        if (name == "window")
+            return at(QStringLiteral("/org/a11y/atspi/accessible/%1")
+                          .arg(QAccessible::uniqueId(
+                              QAccessible::queryAccessibleInterface(hub_->quick_window()))));
+        if (name == "scroll bar") {
+            show_many_projects();
+            return node_of(scroll_bar_of(item("ProjectList"), Qt::Vertical));
+        }
+        return node_of(item(name));
+    }
+
+    // A message sent to a node, with no interface named when `interface` is empty.
+    QDBusMessage send_message(const Ref& node, const QString& interface, const QString& method,
+                              const QVariantList& arguments) const {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(node.service, node.path.path(), interface, method);
+        message.setArguments(arguments);
+        return wait_for_reply(message);
+    }
+
+    // Every message an accessibility client sends gets an answer: the answer a well-formed one
+    // asks for, or the error that says what is wrong with it, at once; and none ends the hub or
+    // holds it. After each, the hub still answers as it did.
+    void every_message_is_answered_data() {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("error"); // none for an answer
+        const QString properties = properties_interface;
+        const QString accessible = accessible_interface;
+        const QString application = "org.a11y.atspi.Application";
+        const QString editable = editable_interface;
+        const QString text = text_interface;
+        const QString value = value_interface;
+        const QVariant screen = QVariant::fromValue(screen_coordinates);
+        const QVariant none = QVariant::fromValue(0u);
+        const auto variant = [](const QVariant& inner) {
+            return QVariant::fromValue(QDBusVariant(inner));
+        };
+        constexpr int largest = std::numeric_limits<int>::max();
+        constexpr int smallest = std::numeric_limits<int>::min();
+        // Properties, as a D-Bus browser reads them first.
+        QTest::newRow("all properties of the root")
+            << "root" << properties << "GetAll" << QVariantList{accessible} << "";
+        QTest::newRow("all properties of a field's text")
+            << "SearchField" << properties << "GetAll" << QVariantList{text} << "";
+        QTest::newRow("all properties of every interface")
+            << "ProjectsTitle" << properties << "GetAll" << QVariantList{""} << "";
+        QTest::newRow("all properties of an interface without any")
+            << "SearchField" << properties << "GetAll" << QVariantList{editable} << "";
+        QTest::newRow("all properties of nothing")
+            << "root" << properties << "GetAll" << QVariantList{} << "InvalidArgs";
+        QTest::newRow("all properties of an interface the element lacks")
+            << "ProjectsTitle" << properties << "GetAll" << QVariantList{value}
+            << "UnknownInterface";
+        QTest::newRow("a property of no interface")
+            << "root" << properties << "Get" << QVariantList{"", "ToolkitName"} << "";
+        QTest::newRow("a property without its name")
+            << "root" << properties << "Get" << QVariantList{accessible} << "InvalidArgs";
+        QTest::newRow("a property of nothing")
+            << "root" << properties << "Get" << QVariantList{} << "InvalidArgs";
+        QTest::newRow("a property that is none")
+            << "root" << properties << "Get" << QVariantList{accessible, "Colour"} << "InvalidArgs";
+        QTest::newRow("a property of an interface the element lacks")
+            << "ProjectsTitle" << properties << "Get" << QVariantList{value, "CurrentValue"}
+            << "UnknownInterface";
+        QTest::newRow("a value set without the value")
+            << "scroll bar" << properties << "Set" << QVariantList{value, "CurrentValue"}
+            << "InvalidArgs";
+        QTest::newRow("a value set of another type")
+            << "scroll bar" << properties << "Set"
+            << QVariantList{value, "CurrentValue", variant(1)} << "InvalidArgs";
+        QTest::newRow("a property that cannot be set")
+            << "root" << properties << "Set" << QVariantList{accessible, "Name", variant("x")}
+            << "InvalidArgs";
+        QTest::newRow("the application's id set")
+            << "root" << properties << "Set" << QVariantList{application, "Id", variant(7)} << "";
+        // Properties sent as methods.
+        QTest::newRow("the current value set as a method")
+            << "scroll bar" << value << "SetCurrentValue" << QVariantList{0.5} << "";
+        QTest::newRow("the application's id set as a method")
+            << "root" << application << "SetId" << QVariantList{5} << "UnknownMethod";
+        QTest::newRow("a property read as a method")
+            << "ProjectsTitle" << accessible << "GetName" << QVariantList{} << "UnknownMethod";
+        // Interfaces the element lacks.
+        QTest::newRow("a cut from a text") << "ProjectsTitle" << editable << "CutText"
+                                           << QVariantList{0, smallest} << "UnknownInterface";
+        QTest::newRow("a deletion from the window")
+            << "window" << editable << "DeleteText" << QVariantList{0, -1000000}
+            << "UnknownInterface";
+        QTest::newRow("an insertion into a text")
+            << "ProjectsTitle" << editable << "InsertText" << QVariantList{0, "Name", largest}
+            << "UnknownInterface";
+        QTest::newRow("the window's text")
+            << "window" << text << "GetText" << QVariantList{0, -1} << "UnknownInterface";
+        QTest::newRow("the application's locale of an element")
+            << "SearchField" << application << "GetLocale" << QVariantList{none}
+            << "UnknownInterface";
+        QTest::newRow("an interface nobody has")
+            << "SearchField"
+            << "org.example.Nothing"
+            << "Anything" << QVariantList{} << "UnknownInterface";
+        // Offsets past the text.
+        QTest::newRow("an insertion longer than its text")
+            << "SearchField" << editable << "InsertText" << QVariantList{0, "Name", largest} << "";
+        QTest::newRow("a cut to the smallest end")
+            << "SearchField" << editable << "CutText" << QVariantList{0, smallest} << "";
+        QTest::newRow("a deletion from far before the start")
+            << "SearchField" << editable << "DeleteText" << QVariantList{smallest, 2} << "";
+        QTest::newRow("the extents up to the largest end")
+            << "SearchField" << text << "GetRangeExtents" << QVariantList{0, largest, screen} << "";
+        QTest::newRow("the extents from the smallest start")
+            << "SearchField" << text << "GetRangeExtents" << QVariantList{smallest, 0, screen}
+            << "";
+        QTest::newRow("the extents of a text's whole range")
+            << "ProjectsTitle" << text << "GetRangeExtents" << QVariantList{0, largest, screen}
+            << "";
+        QTest::newRow("a selection up to the largest end")
+            << "SearchField" << text << "SetSelection" << QVariantList{0, smallest, largest} << "";
+        QTest::newRow("the ranges within a rectangle")
+            << "SearchField" << text << "GetBoundedRanges"
+            << QVariantList{0, 0, 4000, 4000, screen, none, none} << "";
+        QTest::newRow("the ranges within a rectangle of a text")
+            << "ProjectsTitle" << text << "GetBoundedRanges"
+            << QVariantList{smallest, smallest, largest, largest, screen, none, none} << "";
+        // Messages that match nothing.
+        QTest::newRow("a path that names no element")
+            << "no element" << accessible << "GetRole" << QVariantList{} << "UnknownObject";
+        QTest::newRow("the tree's own node")
+            << "tree" << accessible << "GetRole" << QVariantList{} << "UnknownObject";
+        QTest::newRow("the description of no element")
+            << "no element"
+            << "org.freedesktop.DBus.Introspectable"
+            << "Introspect" << QVariantList{} << "UnknownObject";
+        QTest::newRow("a method its interface lacks")
+            << "SearchField" << accessible << "GetColour" << QVariantList{} << "UnknownMethod";
+        QTest::newRow("arguments of the wrong types")
+            << "SearchField" << text << "GetText" << QVariantList{"a", "b"} << "InvalidArgs";
+        QTest::newRow("too few arguments")
+            << "SearchField" << text << "GetCharacterExtents" << QVariantList{0} << "InvalidArgs";
+        QTest::newRow("too many arguments")
+            << "SearchField" << text << "GetNSelections" << QVariantList{0} << "InvalidArgs";
+        QTest::newRow("an action the element lacks")
+            << "SearchField" << action_interface << "DoAction" << QVariantList{99} << "InvalidArgs";
+        QTest::newRow("a text boundary that is none")
+            << "SearchField" << text << "GetTextAtOffset"
+            << QVariantList{0, QVariant::fromValue(42u)} << "InvalidArgs";
+        QTest::newRow("the description with an argument")
+            << "root"
+            << "org.freedesktop.DBus.Introspectable"
+            << "Introspect" << QVariantList{"x"} << "InvalidArgs";
+        // Well-formed messages that reach no method of the bridge's own.
+        QTest::newRow("a method without its interface") << "SearchField"
+                                                        << ""
+                                                        << "GetRoleName" << QVariantList{} << "";
+        QTest::newRow("a property without its interface")
+            << "SearchField"
+            << ""
+            << "Get" << QVariantList{text, "CharacterCount"} << "";
+        QTest::newRow("the description of the root") << "root"
+                                                     << "org.freedesktop.DBus.Introspectable"
+                                                     << "Introspect" << QVariantList{} << "";
+        QTest::newRow("the description of the tree's own node")
+            << "tree"
+            << "org.freedesktop.DBus.Introspectable"
+            << "Introspect" << QVariantList{} << "";
+        QTest::newRow("the application's bus address")
+            << "root" << application << "GetApplicationBusAddress" << QVariantList{} << "";
+    }
+    void every_message_is_answered() {
+        QFETCH(QString, to);
+        QFETCH(QString, interface);
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, error);
+        QQuickItem* search = item("SearchField");
+        search->setProperty("text", "cena");
+        const Ref node = target(to);
+
+        const QDBusMessage reply = send_message(node, interface, method, arguments);
+        if (error.isEmpty())
+            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        else
+            QCOMPARE(reply.errorName(), "org.freedesktop.DBus.Error." + error);
+
+        const QString held = search->property("text").toString();
+        QCOMPARE(call(node_of(search), text_interface, "GetText", {0, -1}).arguments().value(0),
+                 QVariant(held));
+        const QDBusMessage title = call(node_of(item("ProjectsTitle")), properties_interface, "Get",
+                                        {QString(accessible_interface), "Name"});
+        QCOMPARE(qvariant_cast<QDBusVariant>(title.arguments().value(0)).variant(),
+                 QVariant("Projetos"));
+    }
+
+    // A property's value as a test can compare it: its type and what it holds, a reference to a
+    // node as the node's service and path.
+    static QString property_value(const QVariant& value) {
+        if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+            return property_value(qvariant_cast<QDBusVariant>(value).variant());
+        if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+            const auto argument = qvariant_cast<QDBusArgument>(value);
+            if (argument.currentSignature() != "(so)")
+                return "unread " + argument.currentSignature();
+            Ref ref;
+            argument >> ref;
+            return "(so) " + ref.service + " " + ref.path.path();
+        }
+        return QString(value.typeName()) + " " + value.toString();
+    }
+
+    // Every property of every node of the window reads alike one by one and all at once: all of
+    // an interface's properties are those it declares, each with the value a read of it gives.
+    void all_properties_read_as_each_does() {
+        show_many_projects();
+        open_dialog();
+        QList<Ref> nodes{target("root")};
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            nodes.append(children(nodes[i]));
+        static const QRegularExpression declared(
+            R"re(<interface name="([^"]+)">(.*?)</interface>)re",
+            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression property(R"re(<property [^>]*name="([^"]+)")re");
+        QSet<QString> met;
+        for (const Ref& node : nodes) {
+            const QString description =
+                call(node, "org.freedesktop.DBus.Introspectable", "Introspect")
+                    .arguments()
+                    .value(0)
+                    .toString();
+            for (const QRegularExpressionMatch& interface : declared.globalMatch(description)) {
+                const QString name = interface.captured(1);
+                met << name;
+                QStringList names;
+                for (const QRegularExpressionMatch& each :
+                     property.globalMatch(interface.captured(2)))
+                    names << each.captured(1);
+                const QDBusMessage all = call(node, properties_interface, "GetAll", {name});
+                QVERIFY2(all.type() == QDBusMessage::ReplyMessage,
+                         qPrintable(node.path.path() + " " + name + ": " + all.errorMessage()));
+                const auto values = qdbus_cast<QVariantMap>(all.arguments().value(0));
+                QStringList got = values.keys();
+                got.sort();
+                names.sort();
+                QCOMPARE(got, names);
+                for (const QString& each : names) {
+                    const QDBusMessage one = call(node, properties_interface, "Get", {name, each});
+                    QVERIFY2(one.type() == QDBusMessage::ReplyMessage,
+                             qPrintable(each + ": " + one.errorMessage()));
+                    QCOMPARE(property_value(values.value(each)),
+                             property_value(one.arguments().value(0)));
+                }
+            }
+        }
+        // The walk met the elements of every kind: the application, texts, fields, the scroll
+        // bar.
+        for (const QString kind : {"Application", "Text", "EditableText", "Value", "Action"})
+            QVERIFY2(met.contains("org.a11y.atspi." + kind), qPrintable(kind));
+    }
+
     // Each request reaches the search field as one edit: searchChanged once, with the whole text.
     void search_field_edits_over_the_bus_data() {
         QTest::addColumn<QString>("method");
@@ -434,6 +709,8 @@ private slots:
         // the client meant by it.
         QTest::newRow("text inserted with a length past its end")
             << "InsertText" << QVariantList{4, " 2", 12} << "cena 2";
+        QTest::newRow("text inserted with the largest length")
+            << "InsertText" << QVariantList{4, " 2", std::numeric_limits<int>::max()} << "cena 2";
         QTest::newRow("text inserted with its length in bytes")
             << "InsertText" << QVariantList{4, " ação", 7} << "cena ação";
         QTest::newRow("text inserted with a length that cuts a character")
@@ -979,7 +1256,9 @@ private slots:
 
     // A screen reader reads a field by its characters, words, sentences and its line, at the
     // caret and around it: every item whole, the text's end holding none but the line, an offset
-    // of -1 the text's end and -2 the caret.
+    // of -1 the text's end and -2 the caret. A word or a sentence runs from its start to the start
+    // of the next, or from its end to the end of the next, as the boundary asked for says: the
+    // blanks and marks between two words go with the word before, or with the word after.
     void the_text_is_read_item_by_item_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("before");
@@ -993,6 +1272,7 @@ private slots:
         constexpr uint word_start = 1;
         constexpr uint word_end = 2;
         constexpr uint sentence_start = 3;
+        constexpr uint sentence_end = 4;
         constexpr uint line_start = 5;
         const QString at = "GetTextAtOffset";
         const QString before = "GetTextBeforeOffset";
@@ -1008,22 +1288,28 @@ private slots:
             << "SearchField" << words << at << 5 << sentence_start << "" << 5 << 5;
         QTest::newRow("the line at the end")
             << "SearchField" << words << at << 5 << line_start << words << 0 << 5;
-        QTest::newRow("the word at a blank")
-            << "SearchField" << words << at << 2 << word_start << " " << 2 << 3;
+        QTest::newRow("the word at a blank, from its start")
+            << "SearchField" << words << at << 2 << word_start << "ab " << 0 << 3;
+        QTest::newRow("the word at a blank, from its end")
+            << "SearchField" << words << at << 2 << word_end << " cd" << 2 << 5;
         QTest::newRow("the word before the end")
             << "SearchField" << words << before << 5 << word_start << "cd" << 3 << 5;
         QTest::newRow("the word before the caret")
             << "SearchField" << words << before << -2 << word_start << "cd" << 3 << 5;
         QTest::newRow("the word after the first")
-            << "SearchField" << words << after << 0 << word_start << " " << 2 << 3;
+            << "SearchField" << words << after << 0 << word_start << "cd" << 3 << 5;
         QTest::newRow("the word after the last")
             << "SearchField" << words << after << 3 << word_start << "" << 5 << 5;
+        QTest::newRow("the word before the first")
+            << "SearchField" << words << before << 1 << word_end << "" << 0 << 0;
         QTest::newRow("the character before the start")
             << "SearchField" << words << before << 0 << character << "" << 0 << 0;
         QTest::newRow("the character at the end")
             << "SearchField" << words << at << 5 << character << "" << 5 << 5;
         QTest::newRow("a word past the end")
             << "SearchField" << words << at << 9 << word_start << "" << -1 << -1;
+        QTest::newRow("a word before the start")
+            << "SearchField" << words << at << -5 << word_end << "" << -1 << -1;
         QTest::newRow("the character at an emoji's second half")
             << "SearchField"
             << "A😀B" << at << 2 << character << "😀" << 1 << 3;
@@ -1033,35 +1319,51 @@ private slots:
         QTest::newRow("the character after an emoji's second half")
             << "SearchField"
             << "A😀B" << after << 2 << character << "B" << 3 << 4;
-        QTest::newRow("the second sentence")
-            << "SearchField"
-            << "Olá. Até logo." << at << 7 << sentence_start << "Até logo." << 5 << 14;
-        // Texts with punctuation, read word by word from the start to the end: at each item's
-        // first unit and its last, and stepping to it from the item before and the one after,
-        // by either word boundary. A word keeps the marks inside it ("d'água", "3,5"); the marks
-        // and blanks between two words are one item of their own, as a blank alone is.
-        const QList<QPair<QString, QStringList>> punctuated = {
-            {"Olá, mundo. ab", {"Olá", ", ", "mundo", ". ", "ab"}},
-            {"«Já?» d'água, 3,5 l.", {"«", "Já", "?» ", "d'água", ", ", "3,5", " ", "l", "."}},
+        // Texts read from the start to the end, at each item's first unit and its last, and
+        // stepping to it from the item before and from the one after: by words from their
+        // starts and from their ends, and by sentences. A word is what the caret skips with
+        // Ctrl+Right: it stops at the marks Qt's text fields stop at (a full stop, a comma, an
+        // apostrophe), not at others (guillemets) nor where the script changes.
+        struct Reading {
+            QString text;
+            uint boundary;
+            QStringList items;
         };
-        for (const auto& reading : punctuated) {
-            const QString& text = reading.first;
+        const QList<Reading> readings = {
+            {"lorem ipsum dolor", word_start, {"lorem ", "ipsum ", "dolor"}},
+            {"lorem ipsum dolor", word_end, {"lorem", " ipsum", " dolor"}},
+            {"Olá, mundo. ab", word_start, {"Olá", ", ", "mundo", ". ", "ab"}},
+            {"Olá, mundo. ab", word_end, {"Olá", ",", " mundo", ".", " ab"}},
+            {"«Já?» d'água, 3,5 l.",
+             word_start,
+             {"«Já", "?", "» ", "d", "'", "água", ", ", "3", ",", "5 ", "l", "."}},
+            {"«Já?» d'água, 3,5 l.",
+             word_end,
+             {"«Já", "?", "»", " d", "'", "água", ",", " 3", ",", "5", " l", "."}},
+            {"abcשלום日本語 def", word_start, {"abcשלום日本語 ", "def"}},
+            {"abcשלום日本語 def", word_end, {"abcשלום日本語", " def"}},
+            {"  ab  ", word_start, {"  ", "ab  "}},
+            {"  ab  ", word_end, {"  ab", "  "}},
+            {"Olá. Até logo.", sentence_start, {"Olá. ", "Até logo."}},
+            {"Olá. Até logo.", sentence_end, {"Olá.", " Até logo."}},
+        };
+        for (const Reading& reading : readings) {
             int start = 0;
             int previous = 0; // the start of the item before
-            for (const QString& word : reading.second) {
+            for (const QString& word : reading.items) {
                 const int end = start + static_cast<int>(word.size());
-                const auto row = [&text, &word](const char* how, int offset) -> QTestData& {
-                    return QTest::addRow("\"%s\": \"%s\" %s %d", qPrintable(text), qPrintable(word),
-                                         how, offset)
-                           << "SearchField" << text;
+                const auto row = [&reading, &word](const char* how, int offset) -> QTestData& {
+                    return QTest::addRow("\"%s\" by %u: \"%s\" %s %d", qPrintable(reading.text),
+                                         reading.boundary, qPrintable(word), how, offset)
+                           << "SearchField" << reading.text;
                 };
-                row("at", start) << at << start << word_start << word << start << end;
+                const uint boundary = reading.boundary;
+                row("at", start) << at << start << boundary << word << start << end;
                 if (end - start > 1)
-                    row("at", end - 1) << at << end - 1 << word_end << word << start << end;
+                    row("at", end - 1) << at << end - 1 << boundary << word << start << end;
                 if (start > 0)
-                    row("after", previous)
-                        << after << previous << word_start << word << start << end;
-                row("before", end) << before << end << word_end << word << start << end;
+                    row("after", previous) << after << previous << boundary << word << start << end;
+                row("before", end) << before << end << boundary << word << start << end;
                 previous = std::exchange(start, end);
             }
         }
@@ -1086,6 +1388,187 @@ private slots:
         QCOMPARE(answer.value(0).toString(), item);
         QCOMPARE(answer.value(1).toInt(), start);
         QCOMPARE(answer.value(2).toInt(), end);
+    }
+
+    // A screen reader that follows the caret's word moves reads, after each, the word that starts
+    // at the caret, and the word it moved over runs from the one caret to the other: the words are
+    // what the field's own Ctrl+Right and Ctrl+Left skip, in every script, direction and mix of
+    // them, blanks and marks included.
+    void a_word_move_lands_where_a_word_starts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin") << "lorem ipsum dolor";
+        QTest::newRow("marks") << "Olá, mundo. (ab) x-y/z «Já?» d'água, 3,5 l.";
+        QTest::newRow("scripts changing with no blank") << "abcשלום日本語def ok";
+        QTest::newRow("Hebrew") << "שלום עולם, 12 שנים";
+        QTest::newRow("Arabic") << "مرحبا بالعالم ١٢٣";
+        QTest::newRow("Japanese") << "日本語のテキスト、です。次";
+        QTest::newRow("Thai") << "ภาษาไทย ง่าย";
+        QTest::newRow("blanks and tabs") << "  lead\t\ttabs   trail  ";
+        QTest::newRow("emoji and flags") << "emoji 😀😃 e 🇧🇷 👍🏽ok";
+        QTest::newRow("separators drawn as blanks") << "a\u2028b\u2029c\uFFFCd";
+    }
+    void a_word_move_lands_where_a_word_starts() {
+        QFETCH(QString, text);
+        QQuickItem* field = listened_field("SearchField", text, 0, 0);
+        QVERIFY(field);
+        const Ref node = node_of(field);
+        const auto word_at = [&](int offset) {
+            const QVariantList answer =
+                call(node, text_interface, "GetTextAtOffset", {offset, 1u}).arguments();
+            return QPair<int, int>(answer.value(1).toInt(), answer.value(2).toInt());
+        };
+        const int size = static_cast<int>(text.size());
+        for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Right, Qt::CTRL | Qt::Key_Left}) {
+            for (const int from : {0, size}) {
+                field->setProperty("cursorPosition", from);
+                int caret = from;
+                for (int moves = 0; moves <= size; ++moves) {
+                    type(QKeySequence(keys));
+                    const int moved = field->property("cursorPosition").toInt();
+                    if (moved == caret)
+                        break;
+                    const QString where = QStringLiteral("%1 from %2 to %3")
+                                              .arg(QKeySequence(keys).toString())
+                                              .arg(caret)
+                                              .arg(moved);
+                    QVERIFY2(word_at(moved).first == moved, qPrintable(where));
+                    QVERIFY2(word_at(-2).first == moved, qPrintable(where));
+                    const int low = std::min(caret, moved);
+                    QVERIFY2(word_at(low) == qMakePair(low, std::max(caret, moved)),
+                             qPrintable(where));
+                    caret = moved;
+                }
+            }
+        }
+    }
+
+    // A copy or a cut gives the clipboard the text it copies or takes away: where a range holds
+    // nothing, or the field takes no edit, the clipboard keeps what it held.
+    void an_empty_copy_or_cut_leaves_the_clipboard_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("beneathTheDialog");
+        QTest::addColumn<QString>("after"); // the field's text, and the clipboard's if it changed
+        QTest::newRow("a copy of nothing") << "CopyText" << 2 << 2 << false << "";
+        QTest::newRow("a cut of nothing") << "CutText" << 3 << 3 << false << "";
+        QTest::newRow("a copy past the end") << "CopyText" << 9 << 20 << false << "";
+        QTest::newRow("a cut past the end") << "CutText" << 5 << 40 << false << "";
+        QTest::newRow("a cut from a field that takes no edit") << "CutText" << 0 << 2 << true << "";
+        QTest::newRow("a copy") << "CopyText" << 1 << 4 << false << "b c";
+        QTest::newRow("a cut back to front") << "CutText" << 4 << 1 << false << "b c";
+        QTest::newRow("a cut to the end") << "CutText" << 3 << 99 << false << "cd";
+    }
+    void an_empty_copy_or_cut_leaves_the_clipboard() {
+        QFETCH(QString, method);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(bool, beneathTheDialog);
+        QFETCH(QString, after);
+        QQuickItem* field = listened_field("SearchField", "ab cd", 0, 0);
+        QVERIFY(field);
+        if (beneathTheDialog)
+            open_dialog();
+        QGuiApplication::clipboard()->setText("kept");
+
+        const QDBusMessage reply =
+            call(node_of(field), editable_interface, qPrintable(method), {start, end});
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), after.isEmpty() ? QString("kept") : after);
+        QString left = "ab cd";
+        if (method == "CutText")
+            left.remove(left.indexOf(after), after.size());
+        QCOMPARE(field->property("text").toString(), left);
+    }
+
+    // A screen reader that asks for the character at an offset is given its code point, the
+    // whole of it at either half of an emoji, and nothing past the text.
+    void the_character_at_an_offset_is_its_code_point_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<uint>("character");
+        QTest::newRow("a letter") << "A😀é" << 0 << 0x41u;
+        QTest::newRow("an emoji's first half") << "A😀é" << 1 << 0x1F600u;
+        QTest::newRow("an emoji's second half") << "A😀é" << 2 << 0x1F600u;
+        QTest::newRow("an accented letter") << "A😀é" << 3 << 0xE9u;
+        QTest::newRow("the end") << "A😀é" << 4 << 0u;
+        QTest::newRow("before the start") << "A😀é" << -1 << 0u;
+    }
+    void the_character_at_an_offset_is_its_code_point() {
+        QFETCH(QString, text);
+        QFETCH(int, offset);
+        QFETCH(uint, character);
+        QQuickItem* field = listened_field("SearchField", text, 0, 0);
+        QVERIFY(field);
+        const QDBusMessage reply =
+            call(node_of(field), text_interface, "GetCharacterAtOffset", {offset});
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        QCOMPARE(reply.arguments().value(0).toUInt(), character);
+    }
+
+    // A magnifier or a braille display asks which text lies within a rectangle: the runs of the
+    // characters drawn there, whole or, where the rectangle's edge clips one, as the clipping of
+    // that axis says; in the window's coordinates alike.
+    void the_text_within_a_rectangle_is_what_is_drawn_there_data() {
+        QTest::addColumn<int>("first"); // the characters the rectangle spans, by their offsets
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("cut"); // how far it runs into the next character, in pixels
+        QTest::addColumn<uint>("clip");
+        QTest::addColumn<QString>("ranges");
+        QTest::newRow("all") << 0 << 6 << 0 << 0u << "0-7 A😀B cd";
+        QTest::newRow("an emoji and a letter") << 1 << 3 << 0 << 0u << "1-4 😀B";
+        QTest::newRow("half the next letter, unclipped") << 1 << 1 << 3 << 0u << "1-4 😀B";
+        QTest::newRow("half the next letter, clipped at the far side")
+            << 1 << 1 << 3 << 2u << "1-3 😀";
+        QTest::newRow("half the next letter, clipped at the near side")
+            << 1 << 1 << 3 << 1u << "1-4 😀B";
+        QTest::newRow("half the next letter, clipped at both") << 1 << 1 << 3 << 3u << "1-3 😀";
+        QTest::newRow("nothing") << -1 << -1 << 0 << 0u << "";
+    }
+    void the_text_within_a_rectangle_is_what_is_drawn_there() {
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, cut);
+        QFETCH(uint, clip);
+        QFETCH(QString, ranges);
+        QQuickItem* field = listened_field("SearchField", "A😀B cd", 0, 0);
+        QVERIFY(field);
+        QVERIFY(QQuickTest::qWaitForPolish(hub_->quick_window()));
+        const Ref node = node_of(field);
+        const auto box = [&](int offset) {
+            const QVariantList sides =
+                call(node, text_interface, "GetCharacterExtents", {offset, screen_coordinates})
+                    .arguments();
+            return QRect(sides.value(0).toInt(), sides.value(1).toInt(), sides.value(2).toInt(),
+                         sides.value(3).toInt());
+        };
+        // A rectangle beside the field's text when it spans no character.
+        QRect area = first < 0 ? QRect(box(0).topLeft() - QPoint(0, 40), QSize(20, 10))
+                               : box(first).united(box(last));
+        area.setRight(area.right() + cut);
+        const QPoint window = hub_->quick_window()->position();
+        for (const uint coordinates : {screen_coordinates, window_coordinates}) {
+            const QRect sent = coordinates == window_coordinates ? area.translated(-window) : area;
+            const QDBusMessage reply =
+                call(node, text_interface, "GetBoundedRanges",
+                     {sent.x(), sent.y(), sent.width(), sent.height(), coordinates, clip, clip});
+            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+            QStringList found;
+            const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+            list.beginArray();
+            while (!list.atEnd()) {
+                int start = 0;
+                int end = 0;
+                QString content;
+                QDBusVariant unused;
+                list.beginStructure();
+                list >> start >> end >> content >> unused;
+                list.endStructure();
+                found << QStringLiteral("%1-%2 %3").arg(start).arg(end).arg(content);
+            }
+            list.endArray();
+            QCOMPARE(found.join(", "), ranges);
+        }
     }
 
     // A screen reader, a magnifier or a braille display finds a character where it is drawn: its
@@ -1125,6 +1608,15 @@ private slots:
         QCOMPARE(character(4).size(), QSize(0, 0));
         QCOMPARE(box("GetRangeExtents", {0, -1, screen_coordinates}),
                  letter.united(emoji).united(character(3)));
+        // A range's end past the text is the text's end, and a negative start its start.
+        constexpr int largest = std::numeric_limits<int>::max();
+        constexpr int smallest = std::numeric_limits<int>::min();
+        QCOMPARE(box("GetRangeExtents", {0, largest, screen_coordinates}),
+                 box("GetRangeExtents", {0, -1, screen_coordinates}));
+        QCOMPARE(box("GetRangeExtents", {smallest, 2, screen_coordinates}),
+                 box("GetRangeExtents", {0, 2, screen_coordinates}));
+        QCOMPARE(box("GetRangeExtents", {1, 1000000, screen_coordinates}),
+                 emoji.united(character(3)));
 
         const auto offset_at = [&](const QPoint& point) {
             return call(node, text_interface, "GetOffsetAtPoint",
@@ -1424,7 +1916,9 @@ private slots:
                 faults << "a cut of nothing changed the field: " + said;
             if (kind == 8 && (lone_half(replied) || !before.contains(replied)))
                 faults << "read \"" + shown(replied) + "\": " + said;
-            if (kind == 4) {
+            if (kind == 4 && after == before && held() != held_before)
+                faults << "a cut of nothing changed the clipboard: " + said;
+            if (kind == 4 && after != before) {
                 const QString cut = QGuiApplication::clipboard()->text();
                 bool taken = false;
                 for (qsizetype at = 0; at + cut.size() <= before.size() && !taken; ++at)
