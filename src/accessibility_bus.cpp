@@ -276,12 +276,23 @@ constexpr uint clip_minimum = 1;
 constexpr uint clip_maximum = 2;
 
 // Whether a character spanning `from` to `to` lies within `low` to `high` as the clipping says.
-[[nodiscard]] bool within(int from, int to, int low, int high, uint clip) {
+[[nodiscard]] bool within(qint64 from, qint64 to, qint64 low, qint64 high, uint clip) {
     if ((clip & clip_minimum) && from < low)
         return false;
     if ((clip & clip_maximum) && to > high)
         return false;
     return from == to ? from >= low && from <= high : from < high && to > low;
+}
+
+// One side of a rectangle from outside, from its lower edge to its higher, a negative length
+// running back from where it starts; wide enough that no length sent can overflow it.
+struct Span {
+    qint64 low = 0;
+    qint64 high = 0;
+};
+[[nodiscard]] Span span_of(int start, int length, qint64 shift) {
+    const qint64 from = qint64(start) + shift;
+    return length < 0 ? Span{from + length, from} : Span{from, from + length};
 }
 
 // The nearest window or dialog that holds the element, the element itself included: the bridge
@@ -469,12 +480,13 @@ bool text_item_request(const Call& call, QAccessibleTextInterface& text, TextIte
 // The ranges of the text drawn within a rectangle, each a run of characters side by side in the
 // text, as the clipping along each axis admits them.
 bool bounded_ranges_request(const Call& call, QAccessibleTextInterface& text) {
-    QRect area =
-        QRect(call.integer(0), call.integer(1), call.integer(2), call.integer(3)).normalized();
+    QPoint shift;
     if (call.natural(4) == window_coordinates) {
         if (QAccessibleInterface* window = window_of(&call.element()))
-            area.translate(window->rect().topLeft());
+            shift = window->rect().topLeft();
     }
+    const Span columns = span_of(call.integer(0), call.integer(2), shift.x());
+    const Span rows = span_of(call.integer(1), call.integer(3), shift.y());
     const uint across = call.natural(5);
     const uint down = call.natural(6);
     const int count = text.characterCount();
@@ -486,10 +498,9 @@ bool bounded_ranges_request(const Call& call, QAccessibleTextInterface& text) {
         if (offset < count) {
             const QRect box = text.characterRect(offset);
             in = !box.isNull() &&
-                 within(box.left(), box.left() + box.width(), area.left(),
-                        area.left() + area.width(), across) &&
-                 within(box.top(), box.top() + box.height(), area.top(), area.top() + area.height(),
-                        down);
+                 within(box.left(), qint64(box.left()) + box.width(), columns.low, columns.high,
+                        across) &&
+                 within(box.top(), qint64(box.top()) + box.height(), rows.low, rows.high, down);
         }
         if (in && open < 0) {
             open = offset;

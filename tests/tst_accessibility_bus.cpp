@@ -562,6 +562,9 @@ private slots:
         QTest::newRow("the ranges within a rectangle of a text")
             << "ProjectsTitle" << text << "GetBoundedRanges"
             << QVariantList{smallest, smallest, largest, largest, screen, none, none} << "";
+        QTest::newRow("the ranges within a rectangle past the largest coordinate")
+            << "SearchField" << text << "GetBoundedRanges"
+            << QVariantList{100000, 100000, largest, largest, screen, none, none} << "";
         // Messages that match nothing.
         QTest::newRow("a path that names no element")
             << "no element" << accessible << "GetRole" << QVariantList{} << "UnknownObject";
