@@ -3,6 +3,7 @@
 // reader or a test robot sends and the events it listens to. The test runs the real window on an X
 // display inside a session bus of its own (CTest starts it under xvfb-run and dbus-run-session,
 // once more at twice the pixel density) and skips, saying why, without them.
+#include "accessible_items.h"
 #include "character_places.h"
 #include "hub_windows.h"
 #include "one_line.h"
@@ -21,6 +22,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -632,6 +634,33 @@ private slots:
                                         {QString(accessible_interface), "Name"});
         QCOMPARE(qvariant_cast<QDBusVariant>(title.arguments().value(0)).variant(),
                  QVariant("Projetos"));
+    }
+
+    // Where the bridge already serves the bus when the hub's accessibility is installed (a
+    // window built once accessibility is on), the guard takes its place in front of it.
+    void the_guard_takes_the_place_of_a_bridge_that_serves_already() {
+        QDBusConnection bridge_bus("a11y");
+        QVERIFY(bridge_bus.isConnected());
+        const QString tree = "/org/a11y/atspi/accessible";
+        QObject* controller =
+            bridge_bus.objectRegisteredAt("/org/a11y/atspi/registry/deviceeventcontroller");
+        QVERIFY(controller);
+        auto* bridge =
+            controller->findChild<QDBusVirtualObject*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(bridge);
+        QVERIFY(bridge_bus.objectRegisteredAt(tree) != bridge);
+        bridge_bus.unregisterObject(tree);
+        QVERIFY(bridge_bus.registerVirtualObject(tree, bridge, QDBusConnection::SubPath));
+
+        install_accessible_items();
+        QVERIFY(bridge_bus.objectRegisteredAt(tree) != bridge);
+        const Ref root = target("root");
+        const QDBusMessage all =
+            call(root, properties_interface, "GetAll", {QString(accessible_interface)});
+        QVERIFY2(all.type() == QDBusMessage::ReplyMessage, qPrintable(all.errorMessage()));
+        QVERIFY(qdbus_cast<QVariantMap>(all.arguments().value(0)).contains("Name"));
+        QCOMPARE(call(root, "org.a11y.atspi.Application", "SetId", {5}).errorName(),
+                 QString("org.freedesktop.DBus.Error.UnknownMethod"));
     }
 
     // A property's value as a test can compare it: its type and what it holds, a reference to a
