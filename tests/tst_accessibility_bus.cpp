@@ -1304,7 +1304,6 @@ private slots:
         constexpr uint word_start = 1;
         constexpr uint word_end = 2;
         constexpr uint sentence_start = 3;
-        constexpr uint sentence_end = 4;
         constexpr uint line_start = 5;
         const QString at = "GetTextAtOffset";
         const QString before = "GetTextBeforeOffset";
@@ -1351,54 +1350,6 @@ private slots:
         QTest::newRow("the character after an emoji's second half")
             << "SearchField"
             << "A😀B" << after << 2 << character << "B" << 3 << 4;
-        // Texts read from the start to the end, at each item's first unit and its last, and
-        // stepping to it from the item before and from the one after: by words from their
-        // starts and from their ends, and by sentences. A word is what the caret skips with
-        // Ctrl+Right: it stops at the marks Qt's text fields stop at (a full stop, a comma, an
-        // apostrophe), not at others (guillemets) nor where the script changes.
-        struct Reading {
-            QString text;
-            uint boundary;
-            QStringList items;
-        };
-        const QList<Reading> readings = {
-            {"lorem ipsum dolor", word_start, {"lorem ", "ipsum ", "dolor"}},
-            {"lorem ipsum dolor", word_end, {"lorem", " ipsum", " dolor"}},
-            {"Olá, mundo. ab", word_start, {"Olá", ", ", "mundo", ". ", "ab"}},
-            {"Olá, mundo. ab", word_end, {"Olá", ",", " mundo", ".", " ab"}},
-            {"«Já?» d'água, 3,5 l.",
-             word_start,
-             {"«Já", "?", "» ", "d", "'", "água", ", ", "3", ",", "5 ", "l", "."}},
-            {"«Já?» d'água, 3,5 l.",
-             word_end,
-             {"«Já", "?", "»", " d", "'", "água", ",", " 3", ",", "5", " l", "."}},
-            {"abcשלום日本語 def", word_start, {"abcשלום日本語 ", "def"}},
-            {"abcשלום日本語 def", word_end, {"abcשלום日本語", " def"}},
-            {"  ab  ", word_start, {"  ", "ab  "}},
-            {"  ab  ", word_end, {"  ab", "  "}},
-            {"Olá. Até logo.", sentence_start, {"Olá. ", "Até logo."}},
-            {"Olá. Até logo.", sentence_end, {"Olá.", " Até logo."}},
-        };
-        for (const Reading& reading : readings) {
-            int start = 0;
-            int previous = 0; // the start of the item before
-            for (const QString& word : reading.items) {
-                const int end = start + static_cast<int>(word.size());
-                const auto row = [&reading, &word](const char* how, int offset) -> QTestData& {
-                    return QTest::addRow("\"%s\" by %u: \"%s\" %s %d", qPrintable(reading.text),
-                                         reading.boundary, qPrintable(word), how, offset)
-                           << "SearchField" << reading.text;
-                };
-                const uint boundary = reading.boundary;
-                row("at", start) << at << start << boundary << word << start << end;
-                if (end - start > 1)
-                    row("at", end - 1) << at << end - 1 << boundary << word << start << end;
-                if (start > 0)
-                    row("after", previous) << after << previous << boundary << word << start << end;
-                row("before", end) << before << end << boundary << word << start << end;
-                previous = std::exchange(start, end);
-            }
-        }
     }
     void the_text_is_read_item_by_item() {
         QFETCH(QString, name);
@@ -1420,6 +1371,67 @@ private slots:
         QCOMPARE(answer.value(0).toString(), item);
         QCOMPARE(answer.value(1).toInt(), start);
         QCOMPARE(answer.value(2).toInt(), end);
+    }
+
+    // Texts read from the start to the end, at every unit of each item, stepping to it from the
+    // item before and from the one after: by words from their starts and from their ends, and by
+    // sentences. A word is what the caret skips with Ctrl+Right: it stops at the marks Qt's text
+    // fields stop at (a full stop, a comma, an apostrophe), not at others (guillemets) nor where
+    // the script changes.
+    void the_text_is_read_from_start_to_end_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("boundary");
+        QTest::addColumn<QStringList>("items");
+        constexpr uint word_start = 1;
+        constexpr uint word_end = 2;
+        constexpr uint sentence_start = 3;
+        constexpr uint sentence_end = 4;
+        const auto row = [](const QString& text, uint boundary) -> QTestData& {
+            return QTest::addRow("\"%s\" by %u", qPrintable(text), boundary) << text << boundary;
+        };
+        row("lorem ipsum dolor", word_start) << QStringList{"lorem ", "ipsum ", "dolor"};
+        row("lorem ipsum dolor", word_end) << QStringList{"lorem", " ipsum", " dolor"};
+        row("Olá, mundo. ab", word_start) << QStringList{"Olá", ", ", "mundo", ". ", "ab"};
+        row("Olá, mundo. ab", word_end) << QStringList{"Olá", ",", " mundo", ".", " ab"};
+        row("«Já?» d'água, 3,5 l.", word_start)
+            << QStringList{"«Já", "?", "» ", "d", "'", "água", ", ", "3", ",", "5 ", "l", "."};
+        row("«Já?» d'água, 3,5 l.", word_end)
+            << QStringList{"«Já", "?", "»", " d", "'", "água", ",", " 3", ",", "5", " l", "."};
+        row("abcשלום日本語 def", word_start) << QStringList{"abcשלום日本語 ", "def"};
+        row("abcשלום日本語 def", word_end) << QStringList{"abcשלום日本語", " def"};
+        row("  ab  ", word_start) << QStringList{"  ", "ab  "};
+        row("  ab  ", word_end) << QStringList{"  ab", "  "};
+        row("Olá. Até logo.", sentence_start) << QStringList{"Olá. ", "Até logo."};
+        row("Olá. Até logo.", sentence_end) << QStringList{"Olá.", " Até logo."};
+    }
+    void the_text_is_read_from_start_to_end() {
+        QFETCH(QString, text);
+        QFETCH(uint, boundary);
+        QFETCH(QStringList, items);
+        QQuickItem* field = listened_field("SearchField", text, 0, 0);
+        QVERIFY(field);
+        const Ref node = node_of(field);
+        const auto read = [&](const char* method, int offset) {
+            const QVariantList answer =
+                call(node, text_interface, method, {offset, boundary}).arguments();
+            return QStringLiteral("\"%1\" %2-%3")
+                .arg(answer.value(0).toString())
+                .arg(answer.value(1).toInt())
+                .arg(answer.value(2).toInt());
+        };
+        int start = 0;
+        int previous = 0; // the start of the item before
+        for (const QString& item : items) {
+            const int end = start + static_cast<int>(item.size());
+            const QString expected = QStringLiteral("\"%1\" %2-%3").arg(item).arg(start).arg(end);
+            for (int offset = start; offset < end; ++offset)
+                QCOMPARE(read("GetTextAtOffset", offset), expected);
+            if (start > 0)
+                QCOMPARE(read("GetTextAfterOffset", previous), expected);
+            QCOMPARE(read("GetTextBeforeOffset", end), expected);
+            previous = std::exchange(start, end);
+        }
+        QCOMPARE(start, static_cast<int>(text.size()));
     }
 
     // A screen reader that follows the caret's word moves reads, after each, the word that starts
