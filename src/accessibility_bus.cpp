@@ -366,20 +366,10 @@ public:
                           member() + " cannot be answered for these arguments");
         return true;
     }
-    // The request to the bridge as it came, its answer the guard's own: whatever the bridge would
-    // answer goes nowhere.
-    bool act_on() const {
-        if (!bridge_.handleMessage(message_, QDBusConnection(QString())))
-            return refuse(QDBusError::InvalidArgs,
-                          member() + " cannot be answered for these arguments");
-        return answer();
-    }
-    // The request to the bridge with other arguments, or of another method, and its answer
-    // passed back: the results, or the error.
-    bool pass_on(const QString& interface, const QVariantList& arguments,
-                 const QString& method = {}) const {
-        const QDBusMessage got =
-            ask_self(interface, method.isEmpty() ? member() : method, arguments);
+    // The request with these arguments, or naming this interface, as the element at the same
+    // path answers it, and its answer passed back: the results, or the error.
+    bool pass_on(const QString& interface, const QVariantList& arguments) const {
+        const QDBusMessage got = ask_self(interface, member(), arguments);
         if (got.type() == QDBusMessage::ReplyMessage)
             return answer(got.arguments());
         if (message_.isReplyRequired())
@@ -406,6 +396,18 @@ private:
     const QString interface_;
     const QVariantList arguments_;
 };
+
+// The id the accessibility registry gives the application, which it sets once it knows of it.
+int application_id = 0;
+
+// A value set, as the element's value interface takes it.
+bool set_current_value(const Call& call, const QVariant& value) {
+    QAccessibleValueInterface* values = call.element().valueInterface();
+    if (!values)
+        return call.refuse(QDBusError::InvalidArgs, "The element takes no value");
+    values->setCurrentValue(value.toDouble());
+    return call.answer();
+}
 
 // Properties: read one, all of an interface's, or set one that may be set, each of an interface
 // the element offers, with a value of the property's own type.
@@ -460,8 +462,19 @@ bool properties_request(const Call& call) {
         arguments[0] = QString(owner->name);
         return call.pass_on(properties, arguments);
     }
-    // The bridge answers some writes and not others; it makes each, and the guard answers.
-    return set ? call.act_on() : call.pass_on();
+    // The two properties that may be set are the guard's: the bridge never answers a write of
+    // the application's id, and writes the current value only as a property.
+    if (owner->name == application && name == "Id"_L1) {
+        if (set)
+            application_id =
+                qvariant_cast<QDBusVariant>(call.arguments().value(2)).variant().toInt();
+        return set ? call.answer()
+                   : call.answer({QVariant::fromValue(QDBusVariant(application_id))});
+    }
+    if (set)
+        return set_current_value(call,
+                                 qvariant_cast<QDBusVariant>(call.arguments().value(2)).variant());
+    return call.pass_on();
 }
 
 // The word or sentence at, before or after an offset, counted as the bus defines it; -1 for the
@@ -686,12 +699,8 @@ public:
         // The hub serves the bus on no address of its own: clients reach it through the bus.
         if (interface == application && member == "GetApplicationBusAddress"_L1)
             return call.answer({QString()});
-        // The bridge takes the current value only as a property set.
         if (interface == value && member == "SetCurrentValue"_L1)
-            return call.pass_on(properties,
-                                {QString(value), QStringLiteral("CurrentValue"),
-                                 QVariant::fromValue(QDBusVariant(call.arguments().value(0)))},
-                                QStringLiteral("Set"));
+            return set_current_value(call, call.arguments().value(0));
         return call.pass_on();
     }
 

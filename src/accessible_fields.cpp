@@ -557,10 +557,10 @@ private:
         return {from, to};
     }
 
-    // The text that an insertion means. The bridge resizes the text it is sent to the length it
-    // is given, in UTF-16 units, padding it with U+0000 and whatever memory follows, or cutting
-    // it, even inside a character; a bus string holds no U+0000, so the text ends at the first.
-    // A text pasted comes from the clipboard as it is, halves of characters and all.
+    // The text that an insertion means. A text sent with a length is cut to it in UTF-16 units,
+    // even inside a character, and a caller that pads it to a longer one pads it with U+0000,
+    // which no bus string holds, so the text ends at the first. A text pasted comes from the
+    // clipboard as it is, halves of characters and all.
     [[nodiscard]] static QString whole_characters(const QString& text) {
         QStringView whole(text);
         if (const qsizetype end = whole.indexOf(QChar(0)); end >= 0)
