@@ -663,6 +663,19 @@ private slots:
                  QString("org.freedesktop.DBus.Error.UnknownMethod"));
     }
 
+    // The registry gives the application an id as it registers it, and reads it back.
+    void the_application_keeps_the_id_it_is_given() {
+        const Ref root = target("root");
+        const QString application = "org.a11y.atspi.Application";
+        const QDBusMessage set = call(root, properties_interface, "Set",
+                                      {application, "Id", QVariant::fromValue(QDBusVariant(42))});
+        QVERIFY2(set.type() == QDBusMessage::ReplyMessage, qPrintable(set.errorMessage()));
+        const QDBusMessage got = call(root, properties_interface, "Get", {application, "Id"});
+        QCOMPARE(qvariant_cast<QDBusVariant>(got.arguments().value(0)).variant(), QVariant(42));
+        const QDBusMessage all = call(root, properties_interface, "GetAll", {application});
+        QCOMPARE(qdbus_cast<QVariantMap>(all.arguments().value(0)).value("Id"), QVariant(42));
+    }
+
     // A property's value as a test can compare it: its type and what it holds, a reference to a
     // node as the node's service and path.
     static QString property_value(const QVariant& value) {
