@@ -448,11 +448,12 @@ bool properties_request(const Call& call) {
     const Interface* owner = interface_with_property(call.offered(), named, name);
     if (!owner)
         return call.refuse(QDBusError::InvalidArgs, "No property " + name);
+    const QVariant sent =
+        set ? qvariant_cast<QDBusVariant>(call.arguments().value(2)).variant() : QVariant();
     if (set) {
         const Property& property = *property_named(*owner, name);
         if (!property.writable)
             return call.refuse(QDBusError::InvalidArgs, "The property " + name + " is read-only");
-        const QVariant sent = qvariant_cast<QDBusVariant>(call.arguments().value(2)).variant();
         if (signature_of(sent) != property.type)
             return call.refuse(QDBusError::InvalidArgs,
                                "The property " + name + " is of type \"" + property.type + "\"");
@@ -462,19 +463,15 @@ bool properties_request(const Call& call) {
         arguments[0] = QString(owner->name);
         return call.pass_on(properties, arguments);
     }
-    // The two properties that may be set are the guard's: the bridge never answers a write of
-    // the application's id, and writes the current value only as a property.
+    // The guard keeps the application's id, which the bridge takes without ever answering, and
+    // sets the current value, which the bridge takes only as a property.
     if (owner->name == application && name == "Id"_L1) {
-        if (set)
-            application_id =
-                qvariant_cast<QDBusVariant>(call.arguments().value(2)).variant().toInt();
-        return set ? call.answer()
-                   : call.answer({QVariant::fromValue(QDBusVariant(application_id))});
+        if (!set)
+            return call.answer({QVariant::fromValue(QDBusVariant(application_id))});
+        application_id = sent.toInt();
+        return call.answer();
     }
-    if (set)
-        return set_current_value(call,
-                                 qvariant_cast<QDBusVariant>(call.arguments().value(2)).variant());
-    return call.pass_on();
+    return set ? set_current_value(call, sent) : call.pass_on();
 }
 
 // The word or sentence at, before or after an offset, counted as the bus defines it; -1 for the
