@@ -74,6 +74,22 @@ private slots:
         }
         QTest::newRow("a text that ends in blanks, right to left")
             << QString::fromUtf8("שלום עולם  ");
+        // A long run written against the paragraph's direction is laid out in parts where it
+        // turns; the blanks that end it stand past all of it.
+        for (const int units : {300, full_field}) {
+            const QString hebrew = QString::fromUtf8("שלום עולם טוב ").repeated(units / 14);
+            const QString latin = QString("uma pesquisa muito longa ").repeated(units / 25);
+            QTest::addRow("a Hebrew run that ends the text in blanks, %d units", units)
+                << "a" + hebrew + "  ";
+            QTest::addRow("a Hebrew run that ends in blanks before Latin, %d units", units)
+                << "a" + hebrew + "  bc";
+            QTest::addRow("a Latin run that ends the text in blanks, %d units", units)
+                << QString::fromUtf8("ש") + latin + "  ";
+            QTest::addRow("a Latin run that ends in blanks before Hebrew, %d units", units)
+                << QString::fromUtf8("ש") + latin + QString::fromUtf8("  של");
+            QTest::addRow("a Latin run that ends the text, %d units", units)
+                << QString::fromUtf8("ש") + latin + "xyz";
+        }
         QTest::newRow("one letter") << "a";
         QTest::newRow("separators shown as blanks") << QString("ab") + QChar::LineSeparator + "cd" +
                                                            QChar::ParagraphSeparator +
