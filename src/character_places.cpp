@@ -129,12 +129,31 @@ constexpr qsizetype line_length = 48;
 struct Breaks {
     const QString& text;
     const std::vector<bool>& level;
+    bool right_to_left;
     std::vector<bool> boundary; // between two characters
+    bool explicit_directions = false;
 
-    Breaks(const QString& text, const std::vector<bool>& level, const QList<int>& bounds)
-        : text(text), level(level), boundary(text.size() + 1, false) {
+    Breaks(const QString& text, const std::vector<bool>& level, const QList<int>& bounds,
+           bool right_to_left)
+        : text(text), level(level), right_to_left(right_to_left), boundary(text.size() + 1, false) {
         for (const int bound : bounds)
             boundary[bound] = true;
+        explicit_directions = std::any_of(text.begin(), text.end(), [](QChar unit) {
+            switch (unit.direction()) {
+            case QChar::DirLRE:
+            case QChar::DirRLE:
+            case QChar::DirLRO:
+            case QChar::DirRLO:
+            case QChar::DirPDF:
+            case QChar::DirLRI:
+            case QChar::DirRLI:
+            case QChar::DirFSI:
+            case QChar::DirPDI:
+                return true;
+            default:
+                return false;
+            }
+        });
     }
 
     // Qt's lines end after the blanks that follow their last word, never before one but a tab,
@@ -157,6 +176,19 @@ struct Breaks {
             --before;
         return is_strong(after) && direction_at(text, before) == after;
     }
+    // Where a letter written against the paragraph's direction follows another, outside every
+    // explicit direction: both sit one level above the paragraph's, so the run that holds them is
+    // drawn reversed from the paragraph's order, and what stands before the break is drawn on the
+    // far side of what stands after it, each part as it is drawn alone in a line. The blanks
+    // between two words of such a run sit at its level too.
+    [[nodiscard]] bool turns(qsizetype at) const {
+        if (explicit_directions || !allowed(at))
+            return false;
+        const QChar::Direction after = direction_at(text, at);
+        const bool other =
+            right_to_left ? after == QChar::DirL : after == QChar::DirR || after == QChar::DirAL;
+        return other && (same_direction(at) || is_blank(text[at - 1]));
+    }
 };
 
 // Lays `line` out from its start to `end`, or as near as its glyphs allow, and says where it ends.
@@ -166,57 +198,62 @@ struct Breaks {
 // undrawn at its end, as a line of the whole text draws it.
 int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString& text,
                int tab_columns) {
-    const auto reach = [&line](int columns) {
-        line.setNumColumns(columns);
-        return line.textStart() + line.textLength();
+    // The line keeps what it was last laid out with.
+    int laid_with = -1;
+    int laid_to = 0;
+    const auto reach = [&line, &laid_with, &laid_to](int columns) {
+        if (columns != laid_with) {
+            line.setNumColumns(columns);
+            laid_with = columns;
+            laid_to = line.textStart() + line.textLength();
+        }
+        return laid_to;
     };
     // The last line takes the rest, its blanks drawn as a line of the whole text draws them.
     if (end == text.size())
         return reach(std::numeric_limits<int>::max());
-    // The columns the line's characters take, a tab as many as fill a whole stop: a guess, from
-    // which the count that reaches `end` is sought by steps that double, then halve.
-    const auto from = std::lower_bound(bounds.begin(), bounds.end(), line.textStart());
-    const auto to = std::lower_bound(from, bounds.end(), end);
-    const int tabs =
-        static_cast<int>(std::count(text.begin() + line.textStart(), text.begin() + end, u'\t'));
-    const int guess = std::max(1, static_cast<int>(to - from) + tabs * (tab_columns - 1));
-    int low = 0; // reaches less than `end`, as no columns do
-    int high = guess;
-    if (reach(guess) >= end) {
-        for (int step = 1; guess - step > 0 && reach(guess - step) >= end; step *= 2)
-            high = guess - step;
-        low = std::max(0, guess - 2 * (guess - high) - 1);
-    } else {
-        low = guess;
-        for (int step = 1; reach(guess + step) < end && guess + step < (1 << 28); step *= 2)
-            low = guess + step;
-        high = std::max(low + 1, 2 * low - guess + 1);
-        while (reach(high) < end && high < (1 << 28))
-            high *= 2;
-    }
-    // Between a count for which `lower` holds and one for which it does not, the last for which
-    // it holds.
-    const auto halve = [](int low, int high, auto lower) {
-        while (high - low > 1) {
-            const int middle = low + (high - low) / 2;
-            (lower(middle) ? low : high) = middle;
+    // The least count of columns with which the line reaches `target`, above `low`, with which it
+    // reaches `low_reach`: each count tried is put where the counts known on either side say the
+    // target lies, as though the columns grew evenly with the text, and every third halves the
+    // counts still open, as a count that reaches a character reaches everything before it.
+    const auto least = [&reach](int target, int low, int low_reach, int guess) {
+        constexpr int most = 1 << 28;
+        int high = most;
+        int high_reach = -1;
+        int columns = std::clamp(guess, low + 1, most);
+        for (int tried = 1; high - low > 1; ++tried) {
+            const int reached = reach(columns);
+            (reached >= target ? high : low) = columns;
+            (reached >= target ? high_reach : low_reach) = reached;
+            qint64 next = 0;
+            if (tried % 3 == 0)
+                next = low + (qint64(high) - low) / 2;
+            else if (high_reach >= 0)
+                next = low + (qint64(high) - low) * (target - low_reach) /
+                                 std::max(1, high_reach - low_reach);
+            else
+                next = qint64(low) * 2 + 1;
+            columns =
+                static_cast<int>(std::clamp<qint64>(next, low + 1, std::max(low + 1, high - 1)));
         }
-        return std::pair{low, high};
+        return high;
     };
-    high = halve(low, high, [&](int columns) { return reach(columns) < end; }).second;
+    // The columns the line's characters take, a tab as many as fill a whole stop: the first
+    // guess.
+    const int start = line.textStart();
+    const auto from = std::lower_bound(bounds.begin(), bounds.end(), start);
+    const auto to = std::lower_bound(from, bounds.end(), end);
+    const int tabs = static_cast<int>(std::count(text.begin() + start, text.begin() + end, u'\t'));
+    const int guess = std::max(1, static_cast<int>(to - from) + tabs * (tab_columns - 1));
+    // No columns reach less than `end`.
+    const int high = least(end, 0, start, guess);
     // A line that reaches `end` past blanks after a tab has drawn that tab, or it would have
     // ended right after it; only a tab right before `end` may be left undrawn by too few.
     const int reached = reach(high);
     if (reached != end || text[end - 1] != u'\t' || text[end] == u'\t')
         return reached;
-    // The most that still end there.
-    low = high;
-    high = low + 1;
-    while (reach(high) == end && high < (1 << 28)) {
-        low = high;
-        high *= 2;
-    }
-    return reach(halve(low, high, [&](int columns) { return reach(columns) == end; }).first);
+    // The most that still end there: one less than the least that reach past.
+    return reach(least(end + 1, high, end, high + tab_columns) - 1);
 }
 
 // Where a line of a layout that breaks anywhere draws its characters. Its x starts at 0 at the
@@ -352,7 +389,23 @@ struct CharacterPlaces::Layout {
         qsizetype end_piece = 0;
         qreal offset = 0;
         qreal width = 0;
-        int line = -1; // its one line in `stretches`, where it breaks anywhere
+        int line = -1; // its one line in `stretches`, where it is laid out alone
+        bool alone = false;
+        // Where a long run written against the paragraph's direction is broken where it turns,
+        // each part is a stretch, drawn with the next in the other order from the paragraph's.
+        bool turns = false;
+        // In the last part, the blanks that end it sit at the paragraph's level, past the whole
+        // run: where they start, and how far they move from where its own line draws them.
+        int tail = 0;
+        qreal tail_shift = 0;
+        bool ends_run = false;
+        // In the other parts, the blanks that end one sit in the run, on its far side: its own
+        // line draws its glyphs as though they took no room, and they move past them.
+        int blanks = 0;
+        qreal blanks_shift = 0;
+        // Where its characters stand: in a run broken where it turns, anywhere in the run.
+        qreal reach_left = 0;
+        qreal reach_right = 0;
     };
 
     QString text;
@@ -371,7 +424,7 @@ struct CharacterPlaces::Layout {
         : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
           pieces_layout(text, font) {
         const std::vector<bool> level = at_paragraph_level(text, right_to_left);
-        const Breaks breaks(text, level, bounds);
+        const Breaks breaks(text, level, bounds, right_to_left);
         const QTextOption option = text_option(direction, design_metrics);
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
@@ -379,9 +432,8 @@ struct CharacterPlaces::Layout {
         pieces_layout.setTextOption(option);
         pieces_layout.setCacheEnabled(true);
         lay_out_pieces(breaks);
-        if (std::any_of(stretches.begin(), stretches.end(), [](const Stretch& stretch) {
-                return stretch.end_piece - stretch.first_piece > 1;
-            })) {
+        if (std::any_of(stretches.begin(), stretches.end(),
+                        [](const Stretch& stretch) { return stretch.alone; })) {
             stretches_layout.emplace(text, font);
             stretches_layout->setTextOption(option);
             stretches_layout->setCacheEnabled(true);
@@ -425,7 +477,17 @@ struct CharacterPlaces::Layout {
             const qsizetype safe = next_safe[std::min(from + line_length, characters)];
             if (safe - from <= 2 * line_length || tabs_before[safe] != tabs_before[from])
                 return {safe, true};
+            // A stretch that breaks anywhere starts a piece, so that where it is one run written
+            // the other way, the run starts one too.
+            for (qsizetype c = std::min(from + line_length, characters) - 1; c > from; --c) {
+                if (breaks.safe(bounds[c]))
+                    return {c, true};
+            }
             const qsizetype look = from + line_length + line_length / 2;
+            for (qsizetype c = from + line_length; c < look; ++c) {
+                if (breaks.turns(bounds[c]))
+                    return {c, false};
+            }
             for (qsizetype c = from + line_length; c < look; ++c) {
                 if (breaks.allowed(bounds[c]) && breaks.same_direction(bounds[c]))
                     return {c, false};
@@ -444,6 +506,7 @@ struct CharacterPlaces::Layout {
 
         pieces_layout.beginLayout();
         QList<bool> ends_safely;
+        QList<bool> ends_turning;
         for (qsizetype from = 0; from < characters;) {
             auto [end, safe] = piece_end(from);
             QTextLine line = pieces_layout.createLine();
@@ -466,22 +529,71 @@ struct CharacterPlaces::Layout {
             piece.last = character_of(reached - 1) + 1;
             pieces.append(piece);
             ends_safely.append(safe || reached >= text.size());
+            ends_turning.append(!ends_safely.back() && breaks.turns(reached));
             from = piece.last;
         }
         pieces_layout.endLayout();
 
+        // A stretch whose line is long costs that length for each of its pieces and each
+        // character drawn apart: where it is one run written the other way, it is broken where
+        // the run turns into parts of a few pieces.
+        constexpr qsizetype turning_pieces = 4;
         for (qsizetype p = 0; p < pieces.size();) {
-            Stretch stretch{pieces[p].from, 0, p, p};
-            while (stretch.end_piece < pieces.size() && !ends_safely[stretch.end_piece])
-                ++stretch.end_piece;
-            stretch.end_piece = std::min(stretch.end_piece + 1, pieces.size());
-            stretch.to = pieces[stretch.end_piece - 1].to;
-            const bool split = stretch.end_piece - stretch.first_piece > 1;
-            for (qsizetype q = stretch.first_piece; q < stretch.end_piece; ++q)
-                pieces[q].stretch = split ? stretches.size() : -1;
-            stretches.append(stretch);
-            p = stretch.end_piece;
+            qsizetype end = p;
+            while (end < pieces.size() && !ends_safely[end])
+                ++end;
+            end = std::min(end + 1, pieces.size());
+            const bool turning = end - p > turning_pieces &&
+                                 runs_against(breaks, pieces[p].from, pieces[end - 1].to);
+            for (qsizetype first = p; first < end;) {
+                qsizetype last = turning ? first : end - 1;
+                while (last < end - 1 &&
+                       !(ends_turning[last] && last + 1 - first >= turning_pieces))
+                    ++last;
+                Stretch stretch{pieces[first].from, pieces[last].to, first, last + 1};
+                stretch.turns = last < end - 1;
+                stretch.tail = stretch.to;
+                stretch.alone = turning || last > first;
+                for (qsizetype q = first; q <= last; ++q)
+                    pieces[q].stretch = stretch.alone ? stretches.size() : -1;
+                stretches.append(stretch);
+                first = last + 1;
+            }
+            p = end;
         }
+    }
+
+    // Whether the text from `from` to `to` is one run written against the paragraph's direction,
+    // but for the blanks that end it, each of its characters one level above the
+    // paragraph's or a number within it: it starts with a letter of the other direction and ends
+    // with one, a mark or a digit, and holds no letter of the paragraph's direction, no tab and
+    // no separator of paragraphs, so that whatever stands between its letters and digits takes
+    // their direction (in a paragraph written right to left, which makes the European digits of
+    // such a run its letters, no Arabic digits either).
+    [[nodiscard]] bool runs_against(const Breaks& breaks, int from, int to) const {
+        while (to > from && is_blank(text[to - 1]))
+            --to;
+        if (breaks.explicit_directions || to <= from)
+            return false;
+        const auto other = [this](QChar::Direction direction) {
+            return right_to_left ? direction == QChar::DirL
+                                 : direction == QChar::DirR || direction == QChar::DirAL;
+        };
+        if (!other(direction_at(text, from)))
+            return false;
+        QChar::Direction last = QChar::DirON;
+        for (int at = from; at < to; ++at) {
+            if (text[at].isLowSurrogate() && at > from && text[at - 1].isHighSurrogate())
+                continue;
+            last = direction_at(text, at);
+            const bool own =
+                right_to_left ? last == QChar::DirR || last == QChar::DirAL || last == QChar::DirAN
+                              : last == QChar::DirL;
+            if (own || last == QChar::DirB || last == QChar::DirS)
+                return false;
+        }
+        return other(last) || last == QChar::DirNSM || last == QChar::DirEN ||
+               (!right_to_left && last == QChar::DirAN);
     }
 
     // The width each piece has in the whole text, tabs and blanks and all, and where the
@@ -556,17 +668,78 @@ struct CharacterPlaces::Layout {
             before += piece.width;
         }
         qreal at = 0;
-        for (qsizetype i = 0; i < stretches.size(); ++i) {
-            Stretch& stretch = stretches[right_to_left ? stretches.size() - 1 - i : i];
-            if (stretch.line < 0)
-                stretch.width = pieces[stretch.first_piece].width;
-            stretch.offset = at;
-            at += stretch.width;
-            if (stretch.line < 0)
-                pieces[stretch.first_piece].offset = stretch.offset;
-            else
-                place_in_stretch(stretch);
+        for (qsizetype i = 0; i < stretches.size();) {
+            // The stretches from `first` to `last` are the parts of a run that turns.
+            qsizetype first = right_to_left ? stretches.size() - 1 - i : i;
+            qsizetype last = first;
+            while (right_to_left ? first > 0 && stretches[first - 1].turns : stretches[last].turns)
+                right_to_left ? --first : ++last;
+            i += last - first + 1;
+            if (first == last) {
+                Stretch& stretch = stretches[first];
+                if (stretch.line < 0)
+                    stretch.width = pieces[stretch.first_piece].width;
+                stretch.offset = at;
+                at += stretch.width;
+                stretch.reach_left = stretch.offset;
+                stretch.reach_right = at;
+                if (stretch.line < 0)
+                    pieces[stretch.first_piece].offset = stretch.offset;
+                else
+                    place_in_stretch(stretch);
+                continue;
+            }
+            const qreal left = at;
+            at = place_turning(first, last, at);
+            for (qsizetype s = first; s <= last; ++s) {
+                stretches[s].reach_left = left;
+                stretches[s].reach_right = at;
+                place_in_stretch(stretches[s]);
+            }
         }
+    }
+
+    // Places the parts of a run that turns, from `left`, and says where the run ends. The parts
+    // stand in the run's own order: the last first where the paragraph runs left to right. The
+    // last part's own line draws the blanks that end the run beside it, and they stand past the
+    // whole run.
+    [[nodiscard]] qreal place_turning(qsizetype first, qsizetype last, qreal left) {
+        Stretch& end = stretches[last];
+        end.ends_run = true;
+        while (end.tail > end.from && is_blank(text[end.tail - 1]))
+            --end.tail;
+        const QTextLine line = stretches_layout->lineAt(end.line);
+        const Box drawn = end.tail < end.to ? LineGeometry::extent(line, end.from, end.tail).first
+                                            : Box{0, end.width};
+        const qreal blanks = end.width - (drawn.right - drawn.left);
+        for (qsizetype s = first; s < last; ++s) {
+            Stretch& part = stretches[s];
+            part.blanks = part.to;
+            while (part.blanks > part.from && is_blank(text[part.blanks - 1]))
+                --part.blanks;
+            if (!right_to_left)
+                part.blanks_shift =
+                    part.width - stretches_layout->lineAt(part.line).horizontalAdvance();
+        }
+        qreal at = left;
+        if (right_to_left) {
+            at += blanks;
+            for (qsizetype s = first; s < last; ++s) {
+                stretches[s].offset = at;
+                at += stretches[s].width;
+            }
+            end.offset = at - drawn.left;
+            end.tail_shift = left - end.offset;
+            return at + drawn.right - drawn.left;
+        }
+        end.offset = at - drawn.left;
+        at += drawn.right - drawn.left;
+        for (qsizetype s = last - 1; s >= first; --s) {
+            stretches[s].offset = at;
+            at += stretches[s].width;
+        }
+        end.tail_shift = at - (end.offset + drawn.right);
+        return at + blanks;
     }
 
     // How wide a stretch is in its own line: what its glyphs advance, and the blanks that end it
@@ -615,11 +788,23 @@ struct CharacterPlaces::Layout {
                 blanks = piece.blanks_width;
             } else if (piece.blanks < piece.to && p == stretch.end_piece - 1 &&
                        &stretch != &stretches.back()) {
-                piece.take_blanks(caret_boxes(piece, own), right_to_left);
+                if (stretch.ends_run) {
+                    // Where the part's line draws them, to be moved past the run.
+                    QList<Box> boxes = caret_boxes(piece, line);
+                    const qreal left = piece.side_by_side ? extent.left : 0;
+                    for (Box& box : boxes)
+                        box = {box.left - left, box.right - left};
+                    piece.take_blanks(std::move(boxes), false);
+                } else {
+                    // Those of another part of a run that turns end it in the run's direction.
+                    piece.take_blanks(caret_boxes(piece, own), right_to_left != stretch.turns);
+                }
             }
             piece.side_by_side =
                 piece.side_by_side && std::abs(length - piece.width - blanks) < 1.0 / 128;
             piece.offset = stretch.offset + (piece.side_by_side ? extent.left : 0);
+            if (piece.side_by_side && p < stretch.end_piece - 1)
+                piece.offset += stretch.blanks_shift;
         }
     }
 
@@ -684,7 +869,7 @@ struct CharacterPlaces::Layout {
         stretches_layout->beginLayout();
         int from = 0;
         for (Stretch& stretch : stretches) {
-            if (stretch.end_piece - stretch.first_piece <= 1)
+            if (!stretch.alone)
                 continue;
             if (stretch.from > from) {
                 QTextLine before = stretches_layout->createLine();
@@ -728,8 +913,19 @@ struct CharacterPlaces::Layout {
                 bool whole = true;
                 const Box box =
                     LineGeometry::box(line, bounds[c], bounds[c + 1], &reversed, &whole);
-                boxes.append({box.left + stretch.offset, box.right + stretch.offset});
+                const qreal shift =
+                    stretch.offset + (bounds[c] < stretch.blanks ? stretch.blanks_shift : 0);
+                boxes.append({box.left + shift, box.right + shift});
                 piece.caret_known.append(whole && reversed == right_to_left);
+            }
+        }
+        if (piece.stretch >= 0 && stretches[piece.stretch].tail_shift != 0) {
+            const Stretch& stretch = stretches[piece.stretch];
+            for (qsizetype c = piece.first; c < piece.last; ++c) {
+                if (bounds[c] >= stretch.tail) {
+                    Box& box = boxes[c - piece.first];
+                    box = {box.left + stretch.tail_shift, box.right + stretch.tail_shift};
+                }
             }
         }
         piece.boxes = std::move(boxes);
@@ -879,11 +1075,14 @@ std::optional<qsizetype> CharacterPlaces::character_at(qreal x) const {
     for (const Layout::Stretch& stretch : stretches) {
         // Blanks that end the text reach past the width of what is drawn.
         const bool ends_text = &stretch == &stretches.back();
-        if (!ends_text && (x < stretch.offset || x >= stretch.offset + stretch.width))
+        if (!ends_text && (x < stretch.reach_left || x >= stretch.reach_right))
             continue;
         for (qsizetype p = stretch.first_piece; p < stretch.end_piece; ++p) {
             Layout::Piece& piece = layout_->pieces[p];
-            if (piece.side_by_side && (x < piece.offset || x >= piece.offset + piece.width))
+            // The blanks that end a part of a run that turns stand beside its glyphs.
+            const bool moved = stretch.tail_shift != 0 && piece.to > stretch.tail;
+            const qreal width = piece.width + (piece.stretch >= 0 ? piece.blanks_width : 0);
+            if (piece.side_by_side && !moved && (x < piece.offset || x >= piece.offset + width))
                 continue;
             const QList<Box>& boxes = layout_->boxes_of(piece);
             for (qsizetype c = 0; c < boxes.size(); ++c) {

@@ -14,7 +14,12 @@
 //   paragraph's direction exactly as their parts stand in the one line.
 // - A stretch with no such character (a long run written against the paragraph's direction) breaks
 //   anywhere, and each piece is then found within the stretch laid out as one line; a piece whose
-//   characters the stretch does not draw side by side is answered from the stretch itself.
+//   characters the stretch does not draw side by side is answered from the stretch itself. Where
+//   the stretch is one run written the other way (nothing of the paragraph's direction in it, and
+//   no explicit direction in the text), it is laid out in parts of a few pieces instead, broken
+//   where a letter of the run follows another or a blank: all of the run sits one level above the
+//   paragraph's, so the parts stand side by side in the run's own order, each as its own line
+//   draws it, and what is found in a part's line costs that part, not the run.
 // - A tab reaches the next stop from where it stands in the whole text, which the short line does
 //   not know; its width, and where what follows it stands, are taken from the whole text's stops.
 // A character's box is where Qt draws its glyphs, as it draws a selection of that character: in a

@@ -9,31 +9,46 @@
 
 namespace {
 
-// Forgets where the field scrolls its text whenever the field may have moved it.
-class ScrollWatch final : public QObject {
+// Calls back whenever the field sends one of the signals: where it may have moved its text, or
+// changed what it shows.
+class FieldWatch final : public QObject {
     Q_OBJECT
 
 public:
-    ScrollWatch(QQuickItem* field, std::function<void()> moved) : moved_(std::move(moved)) {
-        for (const char* signal :
-             {SIGNAL(cursorRectangleChanged()), SIGNAL(widthChanged()), SIGNAL(fontChanged(QFont)),
-              SIGNAL(effectiveHorizontalAlignmentChanged()), SIGNAL(paddingChanged()),
-              SIGNAL(leftPaddingChanged()), SIGNAL(rightPaddingChanged()),
-              SIGNAL(renderTypeChanged()), SIGNAL(textChanged())})
-            connect(field, signal, this, SLOT(moved()));
+    FieldWatch(QQuickItem* field, std::initializer_list<const char*> sent,
+               std::function<void()> changed)
+        : changed_(std::move(changed)) {
+        for (const char* signal : sent)
+            connect(field, signal, this, SLOT(changed()));
     }
 
 private slots:
-    void moved() { moved_(); }
+    void changed() { changed_(); }
 
 private:
-    std::function<void()> moved_;
+    std::function<void()> changed_;
 };
 
 } // namespace
 
 FieldCharacters::FieldCharacters(QQuickItem* field)
-    : field_(field), watch_(std::make_unique<ScrollWatch>(field, [this] { anchor_.reset(); })) {}
+    : field_(field),
+      watch_(std::make_unique<FieldWatch>(
+          field,
+          std::initializer_list<const char*>{
+              SIGNAL(cursorRectangleChanged()), SIGNAL(widthChanged()),
+              SIGNAL(effectiveHorizontalAlignmentChanged()), SIGNAL(paddingChanged()),
+              SIGNAL(leftPaddingChanged()), SIGNAL(rightPaddingChanged()), SIGNAL(textChanged())},
+          [this] { anchor_.reset(); })),
+      // The text shown changes with every composition and echo, and with the text; how it is
+      // laid out, with the font and the render type.
+      shown_watch_(std::make_unique<FieldWatch>(
+          field,
+          std::initializer_list<const char*>{
+              SIGNAL(displayTextChanged()), SIGNAL(preeditTextChanged()),
+              SIGNAL(echoModeChanged(QQuickTextInput::EchoMode)), SIGNAL(wrapModeChanged()),
+              SIGNAL(fontChanged(QFont)), SIGNAL(renderTypeChanged())},
+          [this] { forget_places(); })) {}
 
 FieldCharacters::~FieldCharacters() = default;
 
@@ -41,17 +56,68 @@ const QList<int>& FieldCharacters::bounds(const QString& text) {
     if (text.constData() != of_.constData() || text.size() != of_.size()) {
         of_ = text;
         bounds_ = CharacterPlaces::character_bounds(text);
-        places_.reset();
-        looked_ = false;
-        anchor_.reset();
+        forget_places();
     }
     return bounds_;
 }
 
-bool FieldCharacters::shows_its_text() const {
-    return field_->property("preeditText").toString().isEmpty() &&
-           field_->property("echoMode").toInt() == 0 &&
-           field_->property("wrapMode").toInt() == QTextOption::NoWrap;
+void FieldCharacters::forget_places() {
+    places_.reset();
+    looked_ = false;
+    anchor_.reset();
+}
+
+std::optional<int> FieldCharacters::Shown::offset_of(qsizetype shown, const QList<int>& of) const {
+    if (shown <= composition)
+        return of[shown];
+    if (shown > composition + composed)
+        return of[shown - composed];
+    return std::nullopt;
+}
+
+std::optional<qsizetype> FieldCharacters::Shown::character_of(qsizetype shown) const {
+    if (shown < composition)
+        return shown;
+    if (shown >= composition + composed)
+        return shown - composed;
+    return std::nullopt;
+}
+
+// The field shows its text, or a composition inserted at its caret, or (echoing other characters)
+// one character for each unit; a text shown any other way, or wrapped, is not laid out here.
+std::optional<FieldCharacters::Shown> FieldCharacters::shown(const QString& text) const {
+    if (field_->property("wrapMode").toInt() != QTextOption::NoWrap)
+        return std::nullopt;
+    Shown shown{field_->property("displayText").toString(), bounds_};
+    const QString composing = field_->property("preeditText").toString();
+    if (composing.isEmpty()) {
+        const bool echoed = shown.text.size() == text.size() &&
+                            field_->property("echoMode").toInt() != 0 && !shown.text.isEmpty();
+        if (shown.text != text && !echoed)
+            return std::nullopt;
+        return shown;
+    }
+    const int at = field_->property("cursorPosition").toInt();
+    const auto before = std::lower_bound(bounds_.begin(), bounds_.end(), at);
+    if (before == bounds_.end() || *before != at ||
+        shown.text != text.left(at) + composing + text.mid(at))
+        return std::nullopt;
+    shown.composition = before - bounds_.begin();
+    QList<int> composed = CharacterPlaces::character_bounds(composing);
+    shown.composed = composed.size() - 1;
+    shown.bounds = bounds_.first(shown.composition);
+    for (const int bound : composed.first(shown.composed))
+        shown.bounds.append(at + bound);
+    for (qsizetype c = shown.composition; c < bounds_.size(); ++c)
+        shown.bounds.append(bounds_[c] + static_cast<int>(composing.size()));
+    // A composition that joins the characters beside it into one is drawn as no part of either.
+    const QList<int> whole = CharacterPlaces::character_bounds(shown.text);
+    const auto joined = [&whole](int bound) {
+        return !std::binary_search(whole.begin(), whole.end(), bound);
+    };
+    if (std::any_of(shown.bounds.begin(), shown.bounds.end(), joined))
+        return std::nullopt;
+    return shown;
 }
 
 QRectF FieldCharacters::caret(int position) const {
@@ -64,8 +130,9 @@ QRectF FieldCharacters::caret(int position) const {
 // From the field's caret at the first character whose place is known; none where no place is.
 std::optional<FieldCharacters::Anchor> FieldCharacters::anchored(const CharacterPlaces& places) {
     for (qsizetype c = 0; !anchor_ && c + 1 < places.bounds().size(); ++c) {
-        if (const std::optional<qreal> place = places.caret_place(c)) {
-            const QRectF at = caret(places.bounds()[c]);
+        const std::optional<int> offset = shown_.offset_of(c, bounds_);
+        if (const std::optional<qreal> place = offset ? places.caret_place(c) : std::nullopt) {
+            const QRectF at = caret(*offset);
             anchor_ = Anchor{at.x() - *place, at.top(), at.height()};
         }
     }
@@ -74,12 +141,14 @@ std::optional<FieldCharacters::Anchor> FieldCharacters::anchored(const Character
 
 const CharacterPlaces* FieldCharacters::places(const QString& text) {
     (void)bounds(text);
-    if (!shows_its_text() || text.isEmpty())
-        return nullptr;
     if (looked_)
         return places_.get();
     looked_ = true;
-    const QString shown = CharacterPlaces::shown_text(text);
+    std::optional<Shown> found = text.isEmpty() ? std::nullopt : shown(text);
+    if (!found)
+        return nullptr;
+    shown_ = std::move(*found);
+    const QString laid = CharacterPlaces::shown_text(shown_.text);
     const QFont font = field_->property("font").value<QFont>();
     // The field lays its text out in design metrics unless it draws it natively, in the
     // direction of its first unit that has one, a digit of Arabic's own included: unit by unit,
@@ -97,12 +166,12 @@ const CharacterPlaces* FieldCharacters::places(const QString& text) {
     }
     const Qt::LayoutDirection other =
         direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
-    const qsizetype characters = bounds_.size() - 1;
+    const qsizetype characters = shown_.bounds.size() - 1;
     for (const auto& [way, design_metrics] :
          {std::pair{direction, designed}, std::pair{direction, !designed},
           std::pair{other, designed}, std::pair{other, !designed}}) {
         auto laid_out =
-            std::make_unique<CharacterPlaces>(shown, bounds_, font, way, design_metrics);
+            std::make_unique<CharacterPlaces>(laid, shown_.bounds, font, way, design_metrics);
         anchor_.reset();
         const std::optional<Anchor> anchor = anchored(*laid_out);
         if (!anchor)
@@ -114,8 +183,9 @@ const CharacterPlaces* FieldCharacters::places(const QString& text) {
         constexpr qsizetype checks = 16;
         for (qsizetype i = 1; i <= checks && alike; ++i) {
             const qsizetype c = std::min(characters - 1, i * characters / checks);
-            if (const std::optional<qreal> place = laid_out->caret_place(c))
-                alike = std::abs(caret(bounds_[c]).x() - shift - *place) < 0.01;
+            const std::optional<int> offset = shown_.offset_of(c, bounds_);
+            if (const std::optional<qreal> place = offset ? laid_out->caret_place(c) : std::nullopt)
+                alike = std::abs(caret(*offset).x() - shift - *place) < 0.01;
         }
         if (alike) {
             places_ = std::move(laid_out);
@@ -129,7 +199,7 @@ const CharacterPlaces* FieldCharacters::places(const QString& text) {
 QRectF FieldCharacters::box(const QString& text, qsizetype index) {
     if (const CharacterPlaces* laid_out = places(text)) {
         if (const std::optional<Anchor> anchor = anchored(*laid_out)) {
-            const CharacterPlaces::Box box = laid_out->box(index);
+            const CharacterPlaces::Box box = laid_out->box(shown_.shown_character(index));
             return {anchor->shift + box.left, anchor->top, box.right - box.left, anchor->height};
         }
     }
@@ -142,8 +212,10 @@ QRectF FieldCharacters::box(const QString& text, qsizetype index) {
 
 std::optional<qsizetype> FieldCharacters::character_at(const QString& text, qreal x) {
     if (const CharacterPlaces* laid_out = places(text)) {
-        if (const std::optional<Anchor> anchor = anchored(*laid_out))
-            return laid_out->character_at(x - anchor->shift);
+        if (const std::optional<Anchor> anchor = anchored(*laid_out)) {
+            const std::optional<qsizetype> drawn = laid_out->character_at(x - anchor->shift);
+            return drawn ? shown_.character_of(*drawn) : std::nullopt;
+        }
     }
     if (bounds_.size() < 2)
         return std::nullopt;

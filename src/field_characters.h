@@ -14,11 +14,12 @@
 class QQuickItem;
 
 // The characters of a single-line text input (Qt Quick's TextInput): their bounds, and where each
-// is drawn in the field, as the field's accessibility interface answers for them. The field's text
-// is laid out once more (CharacterPlaces) the first time a place is asked for, and is kept only
-// once the field's own caret is found where that layout puts it, at characters spread over the
-// whole text; else, and while the field shows more than its text (an input method composing, an
-// echo of other characters) or wraps it, the field itself is asked, character by character.
+// is drawn in the field, as the field's accessibility interface answers for them. What the field
+// shows for its text (the text, the text with what an input method composes at the caret, or a
+// mask of one character a unit) is laid out once more (CharacterPlaces) the first time a place is
+// asked for, and is kept only once the field's own caret is found where that layout puts it, at
+// characters spread over the whole text; else, and while the field wraps its text or shows it
+// otherwise, the field itself is asked, character by character.
 class FieldCharacters {
 public:
     explicit FieldCharacters(QQuickItem* field);
@@ -47,18 +48,37 @@ private:
         qreal top = 0;
         qreal height = 0;
     };
+    // What the field lays out for its text, in one line, and how the characters of the two
+    // correspond: a composition stands at a boundary of the text's characters, and its own
+    // characters are none of the text's.
+    struct Shown {
+        QString text;
+        QList<int> bounds{0};      // its characters: the text's, and the composition's among them
+        qsizetype composition = 0; // the text's character the composition stands before
+        qsizetype composed = 0;    // the composition's characters
+        [[nodiscard]] qsizetype shown_character(qsizetype character) const {
+            return character < composition ? character : character + composed;
+        }
+        // The text's offset at which the field's caret stands at the start of a shown character:
+        // the field puts its caret at the composition's offset before the composition.
+        [[nodiscard]] std::optional<int> offset_of(qsizetype shown, const QList<int>& of) const;
+        [[nodiscard]] std::optional<qsizetype> character_of(qsizetype shown) const;
+    };
+    [[nodiscard]] std::optional<Shown> shown(const QString& text) const;
     [[nodiscard]] const CharacterPlaces* places(const QString& text);
-    [[nodiscard]] bool shows_its_text() const;
     [[nodiscard]] QRectF caret(int position) const;
     [[nodiscard]] std::optional<Anchor> anchored(const CharacterPlaces& places);
+    void forget_places();
 
     QPointer<QQuickItem> field_;
     QString of_;
     QList<int> bounds_{0};
+    Shown shown_;
     std::unique_ptr<CharacterPlaces> places_;
     bool looked_ = false; // for places of the text kept
     // Found from the field's caret at a character whose place is known; dropped whenever the
     // field may have scrolled its text, which it does as its caret moves.
     std::optional<Anchor> anchor_;
     std::unique_ptr<QObject> watch_;
+    std::unique_ptr<QObject> shown_watch_;
 };

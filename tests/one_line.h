@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 class OneLine {
@@ -72,19 +73,25 @@ struct FieldLine {
                               Q_ARG(int, position));
     return caret;
 }
-[[nodiscard]] inline FieldLine field_line(QQuickItem* field, const QString& text) {
-    const QString shown = CharacterPlaces::shown_text(text);
+// The same for a field that shows other than its text (a composition, a mask): `shown` is what it
+// lays out, and `shown_at` the place in it where the field's caret at each offset of its text of
+// `size` units stands.
+[[nodiscard]] inline FieldLine field_line(QQuickItem* field, const QString& shown, int size,
+                                          const std::function<int(int)>& shown_at) {
+    const QString laid = CharacterPlaces::shown_text(shown);
     const QFont font = field->property("font").value<QFont>();
-    const int size = static_cast<int>(text.size());
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-        auto line = std::make_unique<OneLine>(shown, font, direction);
-        const qreal shift = field_caret(field, 0).x() - line->caret(0);
+        auto line = std::make_unique<OneLine>(laid, font, direction);
+        const qreal shift = field_caret(field, 0).x() - line->caret(shown_at(0));
         bool alike = true;
         for (int position = 0; position <= size && alike; position += std::max(1, size / 40))
-            alike =
-                std::abs(field_caret(field, position).x() - line->caret(position) - shift) < 1e-3;
+            alike = std::abs(field_caret(field, position).x() - line->caret(shown_at(position)) -
+                             shift) < 1e-3;
         if (alike)
             return {std::move(line), direction, shift};
     }
     return {};
+}
+[[nodiscard]] inline FieldLine field_line(QQuickItem* field, const QString& text) {
+    return field_line(field, text, static_cast<int>(text.size()), [](int at) { return at; });
 }

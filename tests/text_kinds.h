@@ -55,6 +55,11 @@ struct TextKind {
         {"tabs and blanks", "\t \t  "},
         {"a long run of blanks between Hebrew letters", " ", QString::fromUtf8("ל"),
          QString::fromUtf8("ש")},
+        // Names decomposed into their letters: leading consonants, vowels and trailing
+        // consonants that a Korean font draws as syllables.
+        {"Korean written as conjoining jamo",
+         QString::fromUtf16(u"\u1100\u1175\u11B7\u1106\u1175\u11AB\u1109\u116E "
+                            u"\u110B\u1175\u1109\u1165\u110B\u1167\u11AB ")},
     };
     return kinds;
 }

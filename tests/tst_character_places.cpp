@@ -74,6 +74,22 @@ private slots:
         }
         QTest::newRow("a text that ends in blanks, right to left")
             << QString::fromUtf8("שלום עולם  ");
+        // A long run written against the paragraph's direction is laid out in parts where it
+        // turns; the blanks that end it stand past all of it.
+        for (const int units : {300, full_field}) {
+            const QString hebrew = QString::fromUtf8("שלום עולם טוב ").repeated(units / 14);
+            const QString latin = QString("uma pesquisa muito longa ").repeated(units / 25);
+            QTest::addRow("a Hebrew run that ends the text in blanks, %d units", units)
+                << "a" + hebrew + "  ";
+            QTest::addRow("a Hebrew run that ends in blanks before Latin, %d units", units)
+                << "a" + hebrew + "  bc";
+            QTest::addRow("a Latin run that ends the text in blanks, %d units", units)
+                << QString::fromUtf8("ש") + latin + "  ";
+            QTest::addRow("a Latin run that ends in blanks before Hebrew, %d units", units)
+                << QString::fromUtf8("ש") + latin + QString::fromUtf8("  של");
+            QTest::addRow("a Latin run that ends the text, %d units", units)
+                << QString::fromUtf8("ש") + latin + "xyz";
+        }
         QTest::newRow("one letter") << "a";
         QTest::newRow("separators shown as blanks") << QString("ab") + QChar::LineSeparator + "cd" +
                                                            QChar::ParagraphSeparator +
@@ -227,23 +243,89 @@ private slots:
         QCOMPARE(characters.character_at(text, shift - 10), std::nullopt);
     }
 
-    // While an input method composes, the field shows more than its text, and its own caret
-    // tells where each character of its text stands.
-    void a_field_composing_answers_from_its_caret() {
+    void a_field_answers_where_it_draws_what_it_shows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("composing"); // what an input method composes at the caret
+        QTest::addColumn<int>("echo");          // the field's echo mode
+        QTest::newRow("composing among Latin") << "abc def" << 3 << "xyz" << 0;
+        QTest::newRow("composing before a Hebrew word")
+            << QString::fromUtf8("ab שלום cd") << 3 << "xy" << 0;
+        QTest::newRow("composing after a Hebrew word")
+            << QString::fromUtf8("ab שלום cd") << 7 << "xy" << 0;
+        QTest::newRow("composing Hebrew among Latin")
+            << "abc def" << 4 << QString::fromUtf8("של") << 0;
+        QTest::newRow("composing at the start") << "office fjord" << 0 << "fi" << 0;
+        QTest::newRow("composing at the end") << "a\tb c" << 5 << "\t" << 0;
+        for (const char* kind : {"Latin", "scripts every few characters", "tabs"}) {
+            const auto found = std::find_if(text_kinds().begin(), text_kinds().end(),
+                                            [kind](const TextKind& k) { return k.name == kind; });
+            const QString text = text_of_kind(*found, full_field - 3);
+            QTest::addRow("%s, composing in the middle of a full field", kind)
+                << text << int(CharacterPlaces::character_bounds(text)[text.size() / 4]) << "xyz"
+                << 0;
+        }
+        QTest::newRow("a password") << QString::fromUtf8("ab 😀 שלום\tcd") << 0 << "" << 2;
+        QTest::newRow("a password, full")
+            << text_of_kind(text_kinds().front(), full_field) << 0 << "" << 2;
+    }
+    // While an input method composes, the field shows its text with the composition at the caret,
+    // and with an echo mode one character for each unit: each of the text's characters is where
+    // the field draws it among them, and a point on the composition is none of them.
+    void a_field_answers_where_it_draws_what_it_shows() {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, composing);
+        QFETCH(int, echo);
         const std::unique_ptr<QQuickItem> field = make_field();
         QVERIFY(field);
         FieldCharacters characters(field.get());
-        const QString text = "abc def";
         field->setProperty("text", text);
-        field->setProperty("cursorPosition", 3);
-        field->forceActiveFocus();
-        QInputMethodEvent composing(QStringLiteral("xyz"), {});
-        QCoreApplication::sendEvent(field.get(), &composing);
-        QCOMPARE(field->property("preeditText").toString(), QStringLiteral("xyz"));
-        for (qsizetype c = 0; c < text.size(); ++c) {
+        field->setProperty("echoMode", echo);
+        field->setProperty("cursorPosition", caret);
+        (void)characters.box(text, 0);
+        if (!composing.isEmpty()) {
+            field->forceActiveFocus();
+            QInputMethodEvent event(composing, {});
+            QCoreApplication::sendEvent(field.get(), &event);
+            QCOMPARE(field->property("preeditText").toString(), composing);
+        }
+        QCoreApplication::processEvents();
+
+        const QString shown = field->property("displayText").toString();
+        // Where the caret at an offset stands in what the field shows, and where the character
+        // that starts there does: after the composition, when it starts at the caret.
+        const int composed = static_cast<int>(composing.size());
+        const auto shown_at = [&](int at) { return at > caret ? at + composed : at; };
+        const auto shown_from = [&](int at) { return at >= caret ? at + composed : at; };
+        const FieldLine found =
+            field_line(field.get(), shown, static_cast<int>(text.size()), shown_at);
+        QVERIFY2(found.line, "the field lays out what it shows as no one line does");
+        const QList<int>& bounds = characters.bounds(text);
+        const QFont font = field->property("font").value<QFont>();
+        const CharacterPlaces places(text, bounds, font, found.direction, true);
+        for (const qsizetype c : characters_to_check(places)) {
+            const Box expected = found.line->box(shown_from(bounds[c]), shown_at(bounds[c + 1]));
             const QRectF box = characters.box(text, c);
-            QCOMPARE(box.left(), field_caret(field.get(), int(c)).left());
-            QCOMPARE(box.right(), field_caret(field.get(), int(c) + 1).left());
+            const QString at = describe(text, bounds, c);
+            QVERIFY2(std::abs(box.left() - expected.left - found.shift) < 1e-3 &&
+                         std::abs(box.right() - expected.right - found.shift) < 1e-3,
+                     qPrintable(QStringLiteral("%1: %2 to %3, not %4 to %5")
+                                    .arg(at)
+                                    .arg(box.left())
+                                    .arg(box.right())
+                                    .arg(expected.left + found.shift)
+                                    .arg(expected.right + found.shift)));
+            QCOMPARE(box.top(), field_caret(field.get(), bounds[c]).top());
+            if (box.width() > 0.5)
+                QCOMPARE(characters.character_at(text, box.center().x()), std::optional(c));
+        }
+        if (!composing.isEmpty()) {
+            const Box drawn = found.line->box(caret, caret + composed);
+            if (drawn.right - drawn.left > 0.5)
+                QCOMPARE(
+                    characters.character_at(text, (drawn.left + drawn.right) / 2 + found.shift),
+                    std::nullopt);
         }
     }
 
