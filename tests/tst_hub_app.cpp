@@ -17,11 +17,16 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+
+#if defined(HUB_TEST_XCB)
+#include "x_clock.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace fixture;
@@ -279,6 +284,10 @@ public:
             number += server_.readAllStandardOutput();
         if (number.contains('\n'))
             name_ = ':' + QString::fromLatin1(number.trimmed());
+#if defined(HUB_TEST_XCB)
+        if (started())
+            clock_ = std::make_unique<x_clock::Questions>(name_);
+#endif
     }
     ~VirtualDisplay() {
         server_.terminate();
@@ -289,9 +298,15 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    [[nodiscard]] bool started() const { return !name_.isEmpty(); }
-    [[nodiscard]] bool can_grab() const { return started() && !import_.isEmpty(); }
-    [[nodiscard]] const QString& name() const { return name_; }
+    [[nodiscard]] bool started() const {
+        return !name_.isEmpty();
+    }
+    [[nodiscard]] bool can_grab() const {
+        return started() && !import_.isEmpty();
+    }
+    [[nodiscard]] const QString& name() const {
+        return name_;
+    }
 
     // Runs xdotool on the display; false when it failed.
     [[nodiscard]] bool xdotool(const QStringList& arguments, QByteArray* output = nullptr) const {
@@ -353,12 +368,15 @@ public:
     // The same for a click whose effect reaches beyond the control clicked (a dialog opening or
     // closing, another page), as a user makes it: with the pointer resting there and the window
     // settled, then until the window shows what the press changed. A press made before the
-    // window showed the last change acts on nothing, and what a press does to the control
-    // itself (its hover, its pressed look) is on screen well before what it changes elsewhere:
-    // a first dialog took more than half a second to be drawn. So where the hub's log can be
-    // read, its word tells first: the press acted, and the window showed every change it
-    // marked. Then the picture shows a change away from the control. What went wrong, else
-    // nothing.
+    // window showed the last change acts on nothing, so the next click must wait for that; and
+    // the picture cannot tell it. What a press does to the control itself (its hover, its
+    // pressed look) is on screen well before what it changes elsewhere (a first dialog took
+    // more than half a second to be drawn), a caret blinks away from the control, and a window
+    // held by what the press set off, such as an editor that fails to start, stands still. So
+    // the X server tells first, where the hub's log cannot be read too: the window's watch
+    // asked the server's clock once it presented a frame showing every change it marked. Where
+    // the log can be read, the hub's word that the press acted comes first. Then the picture
+    // shows a change away from the control. What went wrong, else nothing.
     [[nodiscard]] QString click_and_see(const QString& window, QPoint at, HubLog& log) const {
         return press_and_see(window, at, {}, log, true,
                              {QRect(at - QPoint(150, 40), QSize(300, 80)), Side::outside},
@@ -392,12 +410,18 @@ private:
         if (before.isNull())
             return "the window never settled";
         const qsizetype from = log.end();
+        const long answered = questions_answered();
         if (!click(window, at, then))
             return "xdotool could not click";
         if (log.open()) {
             if (const QString failed = log.wait_for_press(from, marks); !failed.isEmpty())
                 return failed;
         }
+        // Every earlier change was shown before the click, and what the press changes is
+        // marked as it acts: the first question after the click dates the frame that shows it.
+        if (marks && hears_questions() &&
+            !QTest::qWaitFor([&] { return questions_answered() > answered; }, 60000))
+            return "the window never showed what the press changed";
         if (!QTest::qWaitFor(
                 [&] {
                     const QImage now = grab(window);
@@ -406,6 +430,23 @@ private:
                 60000))
             return QString::fromLatin1(unseen);
         return {};
+    }
+
+    // Whether the test hears the questions the window's watch asks the X server's clock, and
+    // how many it has asked so far, each once a frame showed every change it had marked.
+    [[nodiscard]] bool hears_questions() const {
+#if defined(HUB_TEST_XCB)
+        return clock_ && clock_->connected();
+#else
+        return false;
+#endif
+    }
+    [[nodiscard]] long questions_answered() const {
+#if defined(HUB_TEST_XCB)
+        if (hears_questions())
+            return clock_->answered();
+#endif
+        return 0;
     }
 
     [[nodiscard]] bool run(const QString& program, const QStringList& arguments,
@@ -427,6 +468,9 @@ private:
     QString import_;
     QProcess server_;
     QString name_;
+#if defined(HUB_TEST_XCB)
+    std::unique_ptr<x_clock::Questions> clock_;
+#endif
 };
 
 // Places in the hub's window at its preferred size, 1024 × 720: the sidebar entries, the foot

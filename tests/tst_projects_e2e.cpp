@@ -39,7 +39,7 @@
 #include <unistd.h>
 
 #if defined(HUB_TEST_XCB)
-#include <xcb/xcb.h>
+#include "x_clock.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -228,39 +228,6 @@ private:
                                     QString::number(global.y()), button, "1"}),
                  0);
     }
-
-#if defined(HUB_TEST_XCB)
-    [[nodiscard]] static xcb_atom_t atom_named(xcb_connection_t* connection, const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
-        std::free(reply);
-        return atom;
-    }
-
-    // The window the watch reads the X server's clock through, found as any other client finds
-    // it: the top-level window that holds the clock's property. 0 while there is none.
-    [[nodiscard]] static xcb_window_t clock_window_of(xcb_connection_t* connection,
-                                                      xcb_atom_t clock) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
-        if (!tree)
-            return 0;
-        const auto free_tree = qScopeGuard([tree] { std::free(tree); });
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_property_reply_t* property = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, children[i], clock, XCB_ATOM_ANY, 0, 0),
-                nullptr);
-            const bool holds = property && property->type != XCB_ATOM_NONE;
-            std::free(property);
-            if (holds)
-                return children[i];
-        }
-        return 0;
-    }
-#endif
 
     // The hub on the projects a to d, with an editor that does not start, so that it stays for
     // the next click; its watch, null when it could not start.
@@ -1103,11 +1070,11 @@ private slots:
         xcb_connection_t* other = xcb_connect(nullptr, nullptr);
         const auto disconnect = qScopeGuard([other] { xcb_disconnect(other); });
         QVERIFY(!xcb_connection_has_error(other));
-        const xcb_atom_t clock_atom = atom_named(other, "_TARVENDALE_HUB_CLOCK");
+        const xcb_atom_t clock_atom = x_clock::atom_named(other, x_clock::property_name);
         QVERIFY(clock_atom);
         // The watch has asked the server at least once: its window stands.
         QVERIFY(user_clicks::wait_for_frame(window()));
-        QVERIFY(clock_window_of(other, clock_atom));
+        QVERIFY(x_clock::clock_window_of(other, clock_atom));
         const auto round_trip = [](xcb_connection_t* connection) {
             std::free(
                 xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
@@ -1115,7 +1082,7 @@ private slots:
 
         // Done by the server before anything the hub asks after it.
         const auto interfere = [&] {
-            if (const xcb_window_t clock = clock_window_of(other, clock_atom);
+            if (const xcb_window_t clock = x_clock::clock_window_of(other, clock_atom);
                 clock && change == "set")
                 xcb_change_property(other, XCB_PROP_MODE_REPLACE, clock, clock_atom,
                                     XCB_ATOM_STRING, 8, 1, "x");
@@ -1133,7 +1100,7 @@ private slots:
             QVERIFY2(without_timers([watch] { return watch->shown(); }),
                      "the frame's question was not asked again: every press is refused");
         } else if (when == "with a question out") {
-            const xcb_window_t clock = clock_window_of(other, clock_atom);
+            const xcb_window_t clock = x_clock::clock_window_of(other, clock_atom);
             QVERIFY(clock);
             // The change comes back to this client too, stamped with the server's time.
             const std::uint32_t property_changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -1362,8 +1329,8 @@ private slots:
         QVERIFY(user_clicks::wait_for_frame(window()));
         xcb_connection_t* x11 =
             qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        const xcb_atom_t clock_atom = atom_named(x11, "_TARVENDALE_HUB_CLOCK");
-        const xcb_window_t clock = clock_window_of(x11, clock_atom);
+        const xcb_atom_t clock_atom = x_clock::atom_named(x11, x_clock::property_name);
+        const xcb_window_t clock = x_clock::clock_window_of(x11, clock_atom);
         QVERIFY(clock);
         constexpr char input_name[] = "XInputExtension";
         xcb_query_extension_reply_t* input = xcb_query_extension_reply(
@@ -1417,7 +1384,7 @@ private slots:
         start({});
         xcb_connection_t* x11 =
             qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-        const PropertyChanges lost(atom_named(x11, "_TARVENDALE_HUB_CLOCK"),
+        const PropertyChanges lost(x_clock::atom_named(x11, x_clock::property_name),
                                    PropertyChanges::Then::take);
 
         QVERIFY(user_clicks::wait_for_frame(window()));
