@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -148,6 +149,30 @@ void offset_at_point(benchmark::State& state) {
     }
 }
 
+// The whole text while an input method composes an accent after the letter in the middle of it,
+// which the field draws joined with that letter; the composition changes before each question.
+void whole_range_extents_composing(benchmark::State& state) {
+    const ShownField* shown_field = field_for(state);
+    if (!shown_field)
+        return;
+    const QString whole = text_of_kind(kind_of(state), full - 1);
+    QAccessibleTextInterface* text = shown_field->holding(whole);
+    shown_field->field->setProperty("cursorPosition", static_cast<int>(whole.size() / 2));
+    shown_field->field->forceActiveFocus();
+    bool other = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        other = !other;
+        QInputMethodEvent composing(QString(QChar(other ? 0x0301 : 0x0300)), {});
+        QCoreApplication::sendEvent(shown_field->field, &composing);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(range_extents(text, 0, text->characterCount()));
+    }
+    QInputMethodEvent done;
+    QCoreApplication::sendEvent(shown_field->field, &done);
+    state.SetLabel(std::string(kind_of(state).name) + ", an accent composed in the middle");
+}
+
 void range_extents_past_the_text(benchmark::State& state) {
     const ShownField* shown_field = field_for(state);
     if (!shown_field)
@@ -172,6 +197,10 @@ void every_kind(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(whole_range_extents)->Apply(every_kind)->Unit(benchmark::kMillisecond);
 BENCHMARK(long_range_extents)->Apply(every_kind)->Unit(benchmark::kMillisecond);
+BENCHMARK(whole_range_extents_composing)
+    ->ArgName("kind")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(range_extents_past_the_text)->Arg(full + 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(character_extents)->Apply(every_kind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(offset_at_point)->Apply(every_kind)->Unit(benchmark::kMicrosecond);

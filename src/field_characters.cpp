@@ -110,13 +110,6 @@ std::optional<FieldCharacters::Shown> FieldCharacters::shown(const QString& text
         shown.bounds.append(at + bound);
     for (qsizetype c = shown.composition; c < bounds_.size(); ++c)
         shown.bounds.append(bounds_[c] + static_cast<int>(composing.size()));
-    // A composition that joins the characters beside it into one is drawn as no part of either.
-    const QList<int> whole = CharacterPlaces::character_bounds(shown.text);
-    const auto joined = [&whole](int bound) {
-        return !std::binary_search(whole.begin(), whole.end(), bound);
-    };
-    if (std::any_of(shown.bounds.begin(), shown.bounds.end(), joined))
-        return std::nullopt;
     return shown;
 }
 

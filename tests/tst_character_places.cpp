@@ -257,13 +257,25 @@ private slots:
             << "abc def" << 4 << QString::fromUtf8("של") << 0;
         QTest::newRow("composing at the start") << "office fjord" << 0 << "fi" << 0;
         QTest::newRow("composing at the end") << "a\tb c" << 5 << "\t" << 0;
+        // Compositions that join the text's character beside them into one: an accent typed
+        // after its letter, and Korean letters composed into a syllable with the text's.
+        QTest::newRow("an accent composed after its letter")
+            << "cafe au lait" << 4 << QString(QChar(0x0301)) << 0;
+        QTest::newRow("a vowel composed after its leading consonant")
+            << QString::fromUtf16(u"\u1100\u1161\u11A8 \u1100") << 5 << QString(QChar(0x1161)) << 0;
+        QTest::newRow("a leading consonant composed before its vowel")
+            << QString::fromUtf16(u"ab \u1161\u11A8") << 3 << QString(QChar(0x1100)) << 0;
+        QTest::newRow("an accent composed after a Hebrew letter")
+            << QString::fromUtf8("ab שלום cd") << 5 << QString(QChar(0x05B8)) << 0;
         for (const char* kind : {"Latin", "scripts every few characters", "tabs"}) {
             const auto found = std::find_if(text_kinds().begin(), text_kinds().end(),
                                             [kind](const TextKind& k) { return k.name == kind; });
             const QString text = text_of_kind(*found, full_field - 3);
+            const int middle = CharacterPlaces::character_bounds(text)[text.size() / 4];
             QTest::addRow("%s, composing in the middle of a full field", kind)
-                << text << int(CharacterPlaces::character_bounds(text)[text.size() / 4]) << "xyz"
-                << 0;
+                << text << middle << "xyz" << 0;
+            QTest::addRow("%s, an accent composed in the middle of a full field", kind)
+                << text << middle << QString(QChar(0x0301)) << 0;
         }
         QTest::newRow("a password") << QString::fromUtf8("ab 😀 שלום\tcd") << 0 << "" << 2;
         QTest::newRow("a password, full")
@@ -271,7 +283,8 @@ private slots:
     }
     // While an input method composes, the field shows its text with the composition at the caret,
     // and with an echo mode one character for each unit: each of the text's characters is where
-    // the field draws it among them, and a point on the composition is none of them.
+    // the field draws it among them, one that the composition joins where the two are drawn
+    // together, and a point on a composition drawn apart is none of them.
     void a_field_answers_where_it_draws_what_it_shows() {
         QFETCH(QString, text);
         QFETCH(int, caret);
@@ -317,10 +330,20 @@ private slots:
                                     .arg(expected.left + found.shift)
                                     .arg(expected.right + found.shift)));
             QCOMPARE(box.top(), field_caret(field.get(), bounds[c]).top());
-            if (box.width() > 0.5)
-                QCOMPARE(characters.character_at(text, box.center().x()), std::optional(c));
+            // Where the composition merges the glyphs of characters, a point on one may stand on
+            // another drawn there too: it names a character drawn where it stands.
+            if (box.width() > 0.5) {
+                const qreal middle = box.center().x();
+                const std::optional<qsizetype> named = characters.character_at(text, middle);
+                const QRectF drawn = named ? characters.box(text, *named) : QRectF();
+                QVERIFY2(named == c || (named && drawn.left() <= middle && middle < drawn.right()),
+                         qPrintable(at));
+            }
         }
-        if (!composing.isEmpty()) {
+        // A composition that joins a character of the text is drawn as part of it.
+        const QList<int> shown_bounds = CharacterPlaces::character_bounds(shown);
+        const bool apart = shown_bounds.contains(caret) && shown_bounds.contains(caret + composed);
+        if (!composing.isEmpty() && apart) {
             const Box drawn = found.line->box(caret, caret + composed);
             if (drawn.right - drawn.left > 0.5)
                 QCOMPARE(
