@@ -215,14 +215,18 @@ int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString
     // The least count of columns with which the line reaches `target`, above `low`, with which it
     // reaches `low_reach`: each count tried is put where the counts known on either side say the
     // target lies, as though the columns grew evenly with the text, and every third halves the
-    // counts still open, as a count that reaches a character reaches everything before it.
-    const auto least = [&reach](int target, int low, int low_reach, int guess) {
+    // counts still open, as a count that reaches a character reaches everything before it. Where
+    // `reaching_will_do`, the first count found that ends the line at `target` is taken.
+    const auto least = [&reach](int target, int low, int low_reach, int guess,
+                                bool reaching_will_do) {
         constexpr int most = 1 << 28;
         int high = most;
         int high_reach = -1;
         int columns = std::clamp(guess, low + 1, most);
         for (int tried = 1; high - low > 1; ++tried) {
             const int reached = reach(columns);
+            if (reaching_will_do && reached == target)
+                return columns;
             (reached >= target ? high : low) = columns;
             (reached >= target ? high_reach : low_reach) = reached;
             qint64 next = 0;
@@ -245,15 +249,15 @@ int lay_out_to(QTextLine& line, int end, const QList<int>& bounds, const QString
     const auto to = std::lower_bound(from, bounds.end(), end);
     const int tabs = static_cast<int>(std::count(text.begin() + start, text.begin() + end, u'\t'));
     const int guess = std::max(1, static_cast<int>(to - from) + tabs * (tab_columns - 1));
-    // No columns reach less than `end`.
-    const int high = least(end, 0, start, guess);
+    // No columns reach less than `end`; any that end the line there will do.
+    const int high = least(end, 0, start, guess, true);
     // A line that reaches `end` past blanks after a tab has drawn that tab, or it would have
     // ended right after it; only a tab right before `end` may be left undrawn by too few.
     const int reached = reach(high);
     if (reached != end || text[end - 1] != u'\t' || text[end] == u'\t')
         return reached;
     // The most that still end there: one less than the least that reach past.
-    return reach(least(end + 1, high, end, high + tab_columns) - 1);
+    return reach(least(end + 1, high, end, high + tab_columns, false) - 1);
 }
 
 // Where a line of a layout that breaks anywhere draws its characters. Its x starts at 0 at the
@@ -635,21 +639,26 @@ struct CharacterPlaces::Layout {
             for (int at = piece.from; at < piece.to; ++at) {
                 if (text[at] != u'\t')
                     continue;
-                const qreal before_tab = advance(line, piece, counted, at);
+                // A tab sits at the paragraph's level and separates what stands on its two
+                // sides: left to right, all that comes before it in the line stands left of it,
+                // and the caret before it says how far that advances, for less than finding the
+                // glyphs of it. Right to left, the caret stands on the tab's right.
+                qreal before_tab = 0;
+                if (counted < at)
+                    before_tab = right_to_left ? advance(line, piece, counted, at)
+                                               : line.cursorToX(at) - here;
                 here += before_tab;
                 there += before_tab;
                 Piece::Tab tab{at};
                 const qreal width_here = tab_width(here, stop);
                 tab.width = tab_width(before + there, stop);
-                // A tab right after another stands beside it, both at the paragraph's level; the
-                // caret's place costs the line's length.
-                if (!piece.tabs.isEmpty() && piece.tabs.back().at == at - 1) {
-                    tab.left = right_to_left ? piece.tabs.back().left - width_here
-                                             : piece.tabs.back().right;
+                if (!right_to_left) {
+                    tab.left = here;
+                } else if (!piece.tabs.isEmpty() && piece.tabs.back().at == at - 1) {
+                    // Beside the tab before it, with nothing between: no caret need be asked.
+                    tab.left = piece.tabs.back().left - width_here;
                 } else {
-                    tab.left = line.cursorToX(at);
-                    if (right_to_left)
-                        tab.left -= width_here;
+                    tab.left = line.cursorToX(at) - width_here;
                 }
                 tab.right = tab.left + width_here;
                 piece.tabs.append(tab);
