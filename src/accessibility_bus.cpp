@@ -12,10 +12,13 @@
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSysInfo>
 #include <QWindow>
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -59,8 +62,11 @@ struct Interface {
 };
 
 // What the bridge serves of each interface. The element's own list of interfaces says which of
-// them it offers; the hub shows no table, so that interface is left out.
+// them it offers; the hub shows no table, so that interface is left out. Every element answers the
+// bus's own questions of its peers, which the bus library answers where the request names the
+// interface.
 const Interface interfaces[] = {
+    {peer, {{"Ping"_L1, ""_L1}, {"GetMachineId"_L1, ""_L1}}, {}},
     {accessible,
      {{"GetChildAtIndex"_L1, "i"_L1},
       {"GetChildren"_L1, ""_L1},
@@ -186,6 +192,15 @@ const Interface interfaces[] = {
     return nullptr;
 }
 
+// A name sent from outside as an error repeats it: no longer than the bus lets a name of its own
+// be, where a string sent may run to megabytes.
+[[nodiscard]] QString echoed(const QString& sent) {
+    constexpr qsizetype most = 255;
+    if (sent.size() <= most)
+        return sent;
+    return sent.left(sent[most - 1].isHighSurrogate() ? most - 1 : most) + u'…';
+}
+
 // The element that a path names, as the bridge names them; none for a path that names none, or
 // an element that has gone.
 [[nodiscard]] QAccessibleInterface* element_at(QStringView path) {
@@ -195,9 +210,11 @@ const Interface interfaces[] = {
     } else if (path.startsWith(tree_path) && path.size() > tree_path.size() + 1 &&
                path[tree_path.size()] == u'/') {
         const QStringView id = path.sliced(tree_path.size() + 1);
+        // The bridge names each element by its id as it writes the number; no other spelling of it
+        // names one.
         bool number = false;
         const uint found = id.toUInt(&number);
-        if (number && !id.contains(u'/'))
+        if (number && id == QString::number(found))
             element = QAccessible::accessibleInterface(found);
     }
     return element && element->isValid() ? element : nullptr;
@@ -266,14 +283,19 @@ enum Boundary : uint {
     line_end,
 };
 
-// The coordinate types of the bus: the screen's and the window's.
-constexpr uint screen_coordinates = 0;
-constexpr uint window_coordinates = 1;
+// The coordinate types of the bus: the screen's, the element's window's and its parent's.
+enum Coordinates : uint {
+    screen_coordinates,
+    window_coordinates,
+    parent_coordinates,
+    coordinate_types,
+};
 
 // How a rectangle's edges cut the text within it: a character cut by its left or top edge, by its
 // right or bottom one, or by either, is left out; with no clipping, any character it touches is in.
 constexpr uint clip_minimum = 1;
 constexpr uint clip_maximum = 2;
+constexpr uint clip_types = 4;
 
 // Whether a character spanning `from` to `to` lies within `low` to `high` as the clipping says.
 [[nodiscard]] bool within(qint64 from, qint64 to, qint64 low, qint64 high, uint clip) {
@@ -295,14 +317,66 @@ struct Span {
     return length < 0 ? Span{from + length, from} : Span{from, from + length};
 }
 
-// The nearest window or dialog that holds the element, the element itself included: the bridge
-// gives window coordinates from its corner.
-[[nodiscard]] QAccessibleInterface* window_of(QAccessibleInterface* element) {
-    for (QAccessibleInterface* node = element; node; node = node->parent()) {
-        if (node->role() == QAccessible::Window || node->role() == QAccessible::Dialog)
-            return node;
+// Where coordinates of a type have their 0 on the screen: the screen's corner, the corner of the
+// window that holds the element (the element itself, for a window), or its parent's; the screen's
+// where the element has none.
+[[nodiscard]] QPoint origin_of(QAccessibleInterface& element, uint coordinates) {
+    if (coordinates == window_coordinates) {
+        for (QAccessibleInterface* node = &element; node; node = node->parent()) {
+            if (node->role() == QAccessible::Window)
+                return node->rect().topLeft();
+        }
+    } else if (coordinates == parent_coordinates) {
+        if (QAccessibleInterface* parent = element.parent())
+            return parent->rect().topLeft();
     }
-    return nullptr;
+    return {};
+}
+
+// A coordinate moved by a distance, kept to what the bus carries: a point that far off lies
+// outside everything either way.
+[[nodiscard]] int moved(int coordinate, int by) {
+    return static_cast<int>(std::clamp<qint64>(
+        qint64(coordinate) + by, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// What a request does with coordinates of the type it names: takes a point (its x and y first),
+// gives a rectangle back as one structure or as four numbers, or gives a point back; the ranges
+// of text within a rectangle the guard finds itself.
+enum class Uses { point, rectangle, rectangle_numbers, position, own };
+struct CoordinateUse {
+    QLatin1StringView interface;
+    QLatin1StringView member;
+    qsizetype type_at;
+    Uses uses;
+};
+const CoordinateUse coordinate_uses[] = {
+    {component, "Contains"_L1, 2, Uses::point},
+    {component, "GetAccessibleAtPoint"_L1, 2, Uses::point},
+    {component, "GetExtents"_L1, 0, Uses::rectangle},
+    {component, "GetPosition"_L1, 0, Uses::position},
+    {component, "SetExtents"_L1, 4, Uses::point},
+    {component, "SetPosition"_L1, 2, Uses::point},
+    {text, "GetCharacterExtents"_L1, 1, Uses::rectangle_numbers},
+    {text, "GetOffsetAtPoint"_L1, 2, Uses::point},
+    {text, "GetRangeExtents"_L1, 2, Uses::rectangle_numbers},
+    {text, "GetBoundedRanges"_L1, 4, Uses::own},
+};
+
+[[nodiscard]] const CoordinateUse* coordinate_use(QStringView interface, QStringView member) {
+    const auto found = std::find_if(std::begin(coordinate_uses), std::end(coordinate_uses),
+                                    [&](const CoordinateUse& use) {
+                                        return use.interface == interface && use.member == member;
+                                    });
+    return found == std::end(coordinate_uses) ? nullptr : found;
+}
+
+// A rectangle as the bus library hands it over: as it was sent within the process, or read from
+// the bus.
+[[nodiscard]] QRect rectangle_of(const QVariant& sent) {
+    if (sent.metaType() == QMetaType::fromType<QDBusArgument>())
+        return qdbus_cast<QRect>(qvariant_cast<QDBusArgument>(sent));
+    return sent.toRect();
 }
 
 // A range of the text from outside, as the text interface takes it: an end past the text, or
@@ -369,7 +443,10 @@ public:
     // The request with these arguments, or naming this interface, as the element at the same
     // path answers it, and its answer passed back: the results, or the error.
     bool pass_on(const QString& interface, const QVariantList& arguments) const {
-        const QDBusMessage got = ask_self(interface, member(), arguments);
+        return pass_back(ask_self(interface, member(), arguments));
+    }
+    // An answer got for this request, its results or its error, as the answer to it.
+    bool pass_back(const QDBusMessage& got) const {
         if (got.type() == QDBusMessage::ReplyMessage)
             return answer(got.arguments());
         if (message_.isReplyRequired())
@@ -397,6 +474,63 @@ private:
     const QVariantList arguments_;
 };
 
+// A request in the window's or the parent's coordinates, asked of the element in the screen's,
+// which the bridge answers for every element, and its answer moved back: the bridge moves only the
+// top left corner of a rectangle that it gives in the window's, and takes the parent's for the
+// screen's.
+bool in_screen_coordinates(const Call& call, const CoordinateUse& use) {
+    const QPoint origin = origin_of(call.element(), call.natural(use.type_at));
+    QVariantList arguments = call.arguments();
+    arguments[use.type_at] = uint(screen_coordinates);
+    if (use.uses == Uses::point) {
+        arguments[0] = moved(call.integer(0), origin.x());
+        arguments[1] = moved(call.integer(1), origin.y());
+        return call.pass_on(call.interface(), arguments);
+    }
+    QDBusMessage got = call.ask_self(call.interface(), call.member(), arguments);
+    if (got.type() != QDBusMessage::ReplyMessage)
+        return call.pass_back(got);
+    QVariantList results = got.arguments();
+    if (use.uses == Uses::rectangle) {
+        QRect rectangle = rectangle_of(results.value(0));
+        // An element that is not shown has no place in any coordinates.
+        if (!rectangle.isNull())
+            rectangle.translate(-origin);
+        results[0] = QVariant::fromValue(rectangle);
+    } else if (results.size() >= 2) {
+        const bool none = use.uses == Uses::rectangle_numbers &&
+                          std::all_of(results.begin(), results.end(),
+                                      [](const QVariant& number) { return number.toInt() == 0; });
+        if (!none) {
+            results[0] = moved(results[0].toInt(), -origin.x());
+            results[1] = moved(results[1].toInt(), -origin.y());
+        }
+    }
+    return call.answer(results);
+}
+
+// Whether a request's coordinate type, and its clipping where it takes one, is one the bus names;
+// the request refused where not. Coordinates other than the screen's are answered here.
+[[nodiscard]] std::optional<bool> coordinates_request(const Call& call) {
+    const CoordinateUse* use = coordinate_use(call.interface(), call.member());
+    if (!use)
+        return std::nullopt;
+    const uint type = call.natural(use->type_at);
+    if (type >= coordinate_types)
+        return call.refuse(QDBusError::InvalidArgs, "No coordinate type " + QString::number(type));
+    if (use->uses == Uses::own) {
+        for (const qsizetype at : {use->type_at + 1, use->type_at + 2}) {
+            if (call.natural(at) >= clip_types)
+                return call.refuse(QDBusError::InvalidArgs,
+                                   "No clipping type " + QString::number(call.natural(at)));
+        }
+        return std::nullopt;
+    }
+    if (type == screen_coordinates)
+        return std::nullopt;
+    return in_screen_coordinates(call, *use);
+}
+
 // The id the accessibility registry gives the application, which it sets once it knows of it.
 int application_id = 0;
 
@@ -419,7 +553,7 @@ bool properties_request(const Call& call) {
         if (signature != "s"_L1)
             return call.refuse(QDBusError::InvalidArgs, "GetAll takes the name of an interface");
         if (!named.isEmpty() && !call.offered().contains(named))
-            return call.refuse(QDBusError::UnknownInterface, "No interface " + named);
+            return call.refuse(QDBusError::UnknownInterface, "No interface " + echoed(named));
         QVariantMap all;
         for (const QString& offered : call.offered()) {
             const Interface* known = interface_named(offered);
@@ -443,20 +577,22 @@ bool properties_request(const Call& call) {
                            member + (set ? " takes an interface, a property and its value"
                                          : " takes an interface and a property"));
     if (!named.isEmpty() && !call.offered().contains(named))
-        return call.refuse(QDBusError::UnknownInterface, "No interface " + named);
+        return call.refuse(QDBusError::UnknownInterface, "No interface " + echoed(named));
     const QString name = call.string(1);
     const Interface* owner = interface_with_property(call.offered(), named, name);
     if (!owner)
-        return call.refuse(QDBusError::InvalidArgs, "No property " + name);
+        return call.refuse(QDBusError::InvalidArgs, "No property " + echoed(name));
     const QVariant sent =
         set ? qvariant_cast<QDBusVariant>(call.arguments().value(2)).variant() : QVariant();
     if (set) {
         const Property& property = *property_named(*owner, name);
         if (!property.writable)
-            return call.refuse(QDBusError::InvalidArgs, "The property " + name + " is read-only");
-        if (signature_of(sent) != property.type)
             return call.refuse(QDBusError::InvalidArgs,
-                               "The property " + name + " is of type \"" + property.type + "\"");
+                               "The property " + echoed(name) + " is read-only");
+        if (signature_of(sent) != property.type)
+            return call.refuse(QDBusError::InvalidArgs, "The property " + echoed(name) +
+                                                            " is of type \"" + property.type +
+                                                            "\"");
     }
     if (named.isEmpty()) {
         QVariantList arguments = call.arguments();
@@ -490,11 +626,7 @@ bool text_item_request(const Call& call, QAccessibleTextInterface& text, TextIte
 // The ranges of the text drawn within a rectangle, each a run of characters side by side in the
 // text, as the clipping along each axis admits them.
 bool bounded_ranges_request(const Call& call, QAccessibleTextInterface& text) {
-    QPoint shift;
-    if (call.natural(4) == window_coordinates) {
-        if (QAccessibleInterface* window = window_of(&call.element()))
-            shift = window->rect().topLeft();
-    }
+    const QPoint shift = origin_of(call.element(), call.natural(4));
     const Span columns = span_of(call.integer(0), call.integer(2), shift.x());
     const Span rows = span_of(call.integer(1), call.integer(3), shift.y());
     const uint across = call.natural(5);
@@ -560,9 +692,6 @@ bool text_request(const Call& call) {
         return call.answer({code_point_at(text->text(0, text->characterCount()), call.integer(0))});
     if (member == "GetBoundedRanges"_L1)
         return bounded_ranges_request(call, *text);
-    if (member == "GetOffsetAtPoint"_L1 && call.natural(2) == window_coordinates &&
-        !call.element().window())
-        return call.answer({-1});
     // The ranges of extents and selections, their two ends at `first` and after it.
     const qsizetype first = member == "GetRangeExtents"_L1 || member == "AddSelection"_L1 ? 0
                             : member == "SetSelection"_L1                                 ? 1
@@ -595,8 +724,10 @@ bool editable_text_request(const Call& call) {
         return call.answer({true});
     }
     if (member == "InsertText"_L1) {
+        // A negative length is the whole text, as the bridge and the desktop's own fields take it.
         QString inserted = call.string(1);
-        inserted.truncate(std::max(call.integer(2), 0));
+        if (call.integer(2) >= 0)
+            inserted.truncate(call.integer(2));
         editable->insertText(call.integer(0), inserted);
         return call.answer({true});
     }
@@ -655,7 +786,7 @@ public:
             // library describes.
             if (path == tree_path && introspection)
                 return false;
-            return refuse(message, bus, QDBusError::UnknownObject, "No element at " + path);
+            return refuse(message, bus, QDBusError::UnknownObject, "No element at " + echoed(path));
         }
         QStringList offered = interfaces_declared(*bridge, path);
         offered.append({introspectable, properties, peer});
@@ -667,7 +798,7 @@ public:
         }
         if (!offered.contains(interface))
             return refuse(message, bus, QDBusError::UnknownInterface,
-                          "The element at " + path + " has no interface " + interface);
+                          "The element at " + echoed(path) + " has no interface " + interface);
         if (interface == introspectable) {
             if (introspection)
                 return false; // the bus library describes it, as the bridge declares it
@@ -689,6 +820,12 @@ public:
             return call.refuse(QDBusError::InvalidArgs, member + " takes \"" + method->takes +
                                                             "\", not \"" + message.signature() +
                                                             "\"");
+        if (interface == peer)
+            return member == "Ping"_L1
+                       ? call.answer()
+                       : call.answer({QString::fromLatin1(QSysInfo::machineUniqueId())});
+        if (const std::optional<bool> answered = coordinates_request(call))
+            return *answered;
         if (interface == text)
             return text_request(call);
         if (interface == editable_text)

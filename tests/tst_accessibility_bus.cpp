@@ -442,6 +442,10 @@ private slots:
             return at(QStringLiteral("/org/a11y/atspi/accessible/%1")
                           .arg(QAccessible::uniqueId(
                               QAccessible::queryAccessibleInterface(hub_->quick_window()))));
+        if (name == "SearchField with a leading zero") {
+            const Ref field = node_of(item("SearchField"));
+            return at(field.path.path().replace("/accessible/", "/accessible/0"));
+        }
         if (name == "scroll bar") {
             show_many_projects();
             return node_of(scroll_bar_of(item("ProjectList"), Qt::Vertical));
@@ -586,6 +590,18 @@ private slots:
             << "SearchField" << text << "GetNSelections" << QVariantList{0} << "InvalidArgs";
         QTest::newRow("an action the element lacks")
             << "SearchField" << action_interface << "DoAction" << QVariantList{99} << "InvalidArgs";
+        QTest::newRow("a coordinate type that is none")
+            << "SearchField" << component_interface << "GetExtents"
+            << QVariantList{QVariant::fromValue(3u)} << "InvalidArgs";
+        QTest::newRow("a text's coordinate type that is none")
+            << "SearchField" << text << "GetOffsetAtPoint"
+            << QVariantList{0, 0, QVariant::fromValue(7u)} << "InvalidArgs";
+        QTest::newRow("a rectangle's clipping that is none")
+            << "SearchField" << text << "GetBoundedRanges"
+            << QVariantList{0, 0, 10, 10, screen, QVariant::fromValue(4u), none} << "InvalidArgs";
+        QTest::newRow("an element's number spelt with a leading zero")
+            << "SearchField with a leading zero" << accessible << "GetRole" << QVariantList{}
+            << "UnknownObject";
         QTest::newRow("a text boundary that is none")
             << "SearchField" << text << "GetTextAtOffset"
             << QVariantList{0, QVariant::fromValue(42u)} << "InvalidArgs";
@@ -608,6 +624,17 @@ private slots:
             << "tree"
             << "org.freedesktop.DBus.Introspectable"
             << "Introspect" << QVariantList{} << "";
+        QTest::newRow("a peer's ping without its interface") << "SearchField"
+                                                             << ""
+                                                             << "Ping" << QVariantList{} << "";
+        QTest::newRow("the machine's id without its interface")
+            << "root"
+            << ""
+            << "GetMachineId" << QVariantList{} << "";
+        QTest::newRow("a peer's ping with an argument")
+            << "root"
+            << ""
+            << "Ping" << QVariantList{1} << "InvalidArgs";
         QTest::newRow("the application's bus address")
             << "root" << application << "GetApplicationBusAddress" << QVariantList{} << "";
     }
@@ -634,6 +661,15 @@ private slots:
                                         {QString(accessible_interface), "Name"});
         QCOMPARE(qvariant_cast<QDBusVariant>(title.arguments().value(0)).variant(),
                  QVariant("Projetos"));
+    }
+
+    // An error names what it refuses, but no more of a name sent than the bus lets a name be.
+    void an_error_repeats_no_more_of_a_name_than_the_bus_allows() {
+        const QString name(1000000, u'x');
+        const QDBusMessage reply = call(target("root"), properties_interface, "Get",
+                                        {QString(accessible_interface), name});
+        QCOMPARE(reply.errorName(), QString("org.freedesktop.DBus.Error.InvalidArgs"));
+        QVERIFY2(reply.errorMessage().size() < 300, qPrintable(reply.errorMessage().left(300)));
     }
 
     // Where the bridge already serves the bus when the hub's accessibility is installed (a
@@ -754,6 +790,8 @@ private slots:
         // the client meant by it.
         QTest::newRow("text inserted with a length past its end")
             << "InsertText" << QVariantList{4, " 2", 12} << "cena 2";
+        QTest::newRow("text inserted with a negative length, all of it")
+            << "InsertText" << QVariantList{4, " 2", -1} << "cena 2";
         QTest::newRow("text inserted with the largest length")
             << "InsertText" << QVariantList{4, " 2", std::numeric_limits<int>::max()} << "cena 2";
         QTest::newRow("text inserted with its length in bytes")
@@ -842,9 +880,115 @@ private slots:
         const QPoint scene = element->mapToScene(QPointF(0, 0)).toPoint();
         const Ref node = node_of(element);
         QCOMPARE(extents(node, screen_coordinates), QRect(window->mapToGlobal(scene), size));
-        // The bridge of Qt 6.4 also widens and heightens these extents by the window's position,
-        // every element's alike.
-        QCOMPARE(extents(node, window_coordinates).topLeft(), scene);
+        QCOMPARE(extents(node, window_coordinates), QRect(scene, size));
+    }
+
+    // Every request that takes or gives coordinates takes and gives them in the type it names:
+    // the screen's, the window's (from its corner) and the element's parent's (from the parent's
+    // corner), with the window away from the screen's corner; and no other type.
+    void every_coordinate_type_places_alike_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the window") << "window";
+        QTest::newRow("the search field") << "SearchField";
+        QTest::newRow("a title") << "ProjectsTitle";
+        QTest::newRow("the name field") << "NameInput";
+    }
+    void every_coordinate_type_places_alike() {
+        QFETCH(QString, name);
+        QQuickWindow* window = hub_->quick_window();
+        window->setPosition(100, 60);
+        QTRY_COMPARE(window->position(), QPoint(100, 60));
+        if (name == "NameInput")
+            open_dialog();
+        if (name != "window")
+            item(name)->setProperty("text", "cena ab");
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        const Ref node = target(name);
+        const QRect screen = extents(node, screen_coordinates);
+        QVERIFY(!screen.isEmpty());
+        const QDBusMessage parent_got = call(node, properties_interface, "Get",
+                                             {QString(accessible_interface), QString("Parent")});
+        Ref parent;
+        qvariant_cast<QDBusVariant>(parent_got.arguments().value(0))
+                .variant()
+                .value<QDBusArgument>() >>
+            parent;
+        const QPoint origins[] = {QPoint(), window->mapToGlobal(QPoint()),
+                                  extents(parent, screen_coordinates).topLeft()};
+        const auto numbers = [&](const char* interface, const char* method,
+                                 const QVariantList& arguments) {
+            const QVariantList got = call(node, interface, method, arguments).arguments();
+            return QRect(got.value(0).toInt(), got.value(1).toInt(), got.value(2).toInt(),
+                         got.value(3).toInt());
+        };
+        // Qt Quick's own texts place no character of theirs.
+        const bool text = name == "SearchField" || name == "NameInput";
+        const QRect letter =
+            text ? numbers(text_interface, "GetCharacterExtents", {1, screen_coordinates})
+                 : QRect();
+        const QRect range =
+            text ? numbers(text_interface, "GetRangeExtents", {0, -1, screen_coordinates})
+                 : QRect();
+        for (uint type = 0; type < 3; ++type) {
+            const QPoint origin = origins[type];
+            const QString in = QStringLiteral("in coordinates of type %1").arg(type);
+            QCOMPARE(extents(node, type), screen.translated(-origin));
+            const QVariantList position =
+                call(node, component_interface, "GetPosition", {QVariant::fromValue(type)})
+                    .arguments();
+            QCOMPARE(QPoint(position.value(0).toInt(), position.value(1).toInt()),
+                     screen.topLeft() - origin);
+            const QPoint middle = screen.center() - origin;
+            const QPoint before = screen.topLeft() - origin - QPoint(1, 1);
+            const auto contains = [&](const QPoint& point) {
+                return call(node, component_interface, "Contains",
+                            {point.x(), point.y(), QVariant::fromValue(type)})
+                    .arguments()
+                    .value(0)
+                    .toBool();
+            };
+            QVERIFY2(contains(middle) && !contains(before), qPrintable(in));
+            const QDBusMessage at = call(node, component_interface, "GetAccessibleAtPoint",
+                                         {middle.x(), middle.y(), QVariant::fromValue(type)});
+            const QDBusMessage at_screen =
+                call(node, component_interface, "GetAccessibleAtPoint",
+                     {screen.center().x(), screen.center().y(), screen_coordinates});
+            QCOMPARE(property_value(at.arguments().value(0)),
+                     property_value(at_screen.arguments().value(0)));
+            if (!text)
+                continue;
+            QCOMPARE(numbers(text_interface, "GetCharacterExtents", {1, QVariant::fromValue(type)}),
+                     letter.translated(-origin));
+            QCOMPARE(numbers(text_interface, "GetRangeExtents", {0, -1, QVariant::fromValue(type)}),
+                     range.translated(-origin));
+            const QPoint on_letter = letter.center() - origin;
+            QCOMPARE(call(node, text_interface, "GetOffsetAtPoint",
+                          {on_letter.x(), on_letter.y(), QVariant::fromValue(type)})
+                         .arguments()
+                         .value(0)
+                         .toInt(),
+                     1);
+            const QDBusMessage ranges =
+                call(node, text_interface, "GetBoundedRanges",
+                     {on_letter.x(), on_letter.y(), 1, 1, QVariant::fromValue(type),
+                      QVariant::fromValue(0u), QVariant::fromValue(0u)});
+            const QDBusArgument found = ranges.arguments().value(0).value<QDBusArgument>();
+            found.beginArray();
+            QVERIFY2(!found.atEnd(), qPrintable(in));
+            int start = -1;
+            int end = -1;
+            QString content;
+            QDBusVariant unused;
+            found.beginStructure();
+            found >> start >> end >> content >> unused;
+            found.endStructure();
+            QCOMPARE(start, 1);
+            QCOMPARE(end, 2);
+        }
+        // The bus names no fourth type.
+        QCOMPARE(
+            call(node, component_interface, "GetExtents", {QVariant::fromValue(3u)}).errorName(),
+            QString("org.freedesktop.DBus.Error.InvalidArgs"));
     }
 
     // A screen reader hears of every edit once, as the text removed and inserted at its offset,
