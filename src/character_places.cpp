@@ -27,8 +27,9 @@ constexpr qsizetype line_length = 48;
     return std::llround(length * 64);
 }
 
+// What Qt's lines take for blanks, which end a line undrawn: a no-break space is drawn as a letter.
 [[nodiscard]] bool is_blank(QChar unit) {
-    return unit.isSpace();
+    return unit.isSpace() && unit.decompositionTag() != QChar::NoBreak;
 }
 
 // The direction class of the character whose first unit is at `at`.
@@ -107,13 +108,14 @@ constexpr qsizetype line_length = 48;
     std::vector<bool> own_letter(text.size(), false);
     for (qsizetype at = 0; at < text.size(); ++at)
         own_letter[at] = level[at] && is_strong(direction_at(text, at));
+    // A no-break space takes its direction from its sides as a blank does.
     for (qsizetype at = 0; at < text.size();) {
-        if (!is_blank(text[at])) {
+        if (!text[at].isSpace()) {
             ++at;
             continue;
         }
         qsizetype end = at;
-        while (end < text.size() && is_blank(text[end]))
+        while (end < text.size() && text[end].isSpace())
             ++end;
         const bool beside_own = at == 0 || end == text.size() || own_letter[at - 1] ||
                                 own_letter[end] ||

@@ -90,17 +90,22 @@ std::optional<FieldCharacters::Shown> FieldCharacters::shown(const QString& text
         return std::nullopt;
     Shown shown{field_->property("displayText").toString(), bounds_};
     const QString composing = field_->property("preeditText").toString();
+    // The field shows the separators of lines and paragraphs and the object replacement character
+    // as blanks already.
+    const auto shows = [&shown](const QString& laid) {
+        return shown.text == laid || shown.text == CharacterPlaces::shown_text(laid);
+    };
     if (composing.isEmpty()) {
         const bool echoed = shown.text.size() == text.size() &&
                             field_->property("echoMode").toInt() != 0 && !shown.text.isEmpty();
-        if (shown.text != text && !echoed)
+        if (!shows(text) && !echoed)
             return std::nullopt;
         return shown;
     }
     const int at = field_->property("cursorPosition").toInt();
     const auto before = std::lower_bound(bounds_.begin(), bounds_.end(), at);
     if (before == bounds_.end() || *before != at ||
-        shown.text != text.left(at) + composing + text.mid(at))
+        !shows(text.left(at) + composing + text.mid(at)))
         return std::nullopt;
     shown.composition = before - bounds_.begin();
     QList<int> composed = CharacterPlaces::character_bounds(composing);

@@ -60,6 +60,11 @@ struct TextKind {
         {"Korean written as conjoining jamo",
          QString::fromUtf16(u"\u1100\u1175\u11B7\u1106\u1175\u11AB\u1109\u116E "
                             u"\u110B\u1175\u1109\u1165\u110B\u1167\u11AB ")},
+        // Drawn as letters, not as blanks that end a line.
+        {"a long run of no-break spaces around a letter", QString(QChar(0x00A0)), "b"},
+        // What the field shows as blanks.
+        {"separators of lines and paragraphs and an object",
+         QString::fromUtf16(u"ab\u2028cd\u2029ef\uFFFC ")},
     };
     return kinds;
 }
