@@ -182,14 +182,29 @@ struct Breaks {
     // explicit direction: both sit one level above the paragraph's, so the run that holds them is
     // drawn reversed from the paragraph's order, and what stands before the break is drawn on the
     // far side of what stands after it, each part as it is drawn alone in a line. The blanks
-    // between two words of such a run sit at its level too.
+    // between two words of such a run sit at its level too; but after a number, which sits a
+    // level above the run, the line that ends in them does not draw them where the run does.
     [[nodiscard]] bool turns(qsizetype at) const {
         if (explicit_directions || !allowed(at))
             return false;
-        const QChar::Direction after = direction_at(text, at);
-        const bool other =
-            right_to_left ? after == QChar::DirL : after == QChar::DirR || after == QChar::DirAL;
-        return other && (same_direction(at) || is_blank(text[at - 1]));
+        const auto other = [this](QChar::Direction direction) {
+            return right_to_left ? direction == QChar::DirL
+                                 : direction == QChar::DirR || direction == QChar::DirAL;
+        };
+        if (!other(direction_at(text, at)))
+            return false;
+        if (same_direction(at))
+            return true;
+        qsizetype word_end = at;
+        while (word_end > 0 && is_blank(text[word_end - 1]))
+            --word_end;
+        if (word_end == at || word_end == 0)
+            return false;
+        qsizetype last = word_end - 1;
+        if (text[last].isLowSurrogate() && last > 0 && text[last - 1].isHighSurrogate())
+            --last;
+        const QChar::Direction before = direction_at(text, last);
+        return other(before) || before == QChar::DirNSM;
     }
 };
 

@@ -62,6 +62,11 @@ struct TextKind {
                             u"\u110B\u1175\u1109\u1165\u110B\u1167\u11AB ")},
         // Drawn as letters, not as blanks that end a line.
         {"a long run of no-break spaces around a letter", QString(QChar(0x00A0)), "b"},
+        // A run written the other way with numbers in it, which sit a level above it.
+        {"Arabic words and numbers after a Latin letter",
+         QString::fromUtf8("العدد ١٢٣٤ و 56 "),
+         {},
+         "a "},
         // What the field shows as blanks.
         {"separators of lines and paragraphs and an object",
          QString::fromUtf16(u"ab\u2028cd\u2029ef\uFFFC ")},
