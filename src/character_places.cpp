@@ -60,6 +60,9 @@ constexpr qsizetype line_length = 48;
     std::vector<bool> open; // true for an isolate
     bool any_explicit = false;
     bool follows_own = true; // the last strong character was of the paragraph's direction
+    // Digits count as written right to left for the blanks beside them, unless a left-to-right
+    // letter leads them, which they then take for their own direction.
+    std::vector<bool> digit_against_left(text.size(), false);
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate()) {
             level[at] = level[at - 1];
@@ -98,16 +101,21 @@ constexpr qsizetype line_length = 48;
             continue;
         level[at] = own(direction) ||
                     (!right_to_left && !any_explicit && direction == QChar::DirEN && follows_own);
+        digit_against_left[at] =
+            direction == QChar::DirAN ||
+            (direction == QChar::DirEN && (right_to_left ? follows_own : !follows_own));
         if (is_strong(direction))
             follows_own = own(direction);
     }
     // Qt lays every tab out at the paragraph's level. Blanks take the paragraph's direction
     // unless what stands on both sides of them is written the other way (digits count as such),
     // so a run of blanks beside a letter of the paragraph's own direction, or at either end of the
-    // text, sits at its level too; where no explicit direction decides the sides otherwise.
+    // text, sits at its level too, and in a paragraph written right to left beside a digit that
+    // no left-to-right letter leads; where no explicit direction decides the sides otherwise.
     std::vector<bool> own_letter(text.size(), false);
     for (qsizetype at = 0; at < text.size(); ++at)
-        own_letter[at] = level[at] && is_strong(direction_at(text, at));
+        own_letter[at] = (level[at] && is_strong(direction_at(text, at))) ||
+                         (right_to_left && digit_against_left[at]);
     // A no-break space takes its direction from its sides as a blank does.
     for (qsizetype at = 0; at < text.size();) {
         if (!text[at].isSpace()) {

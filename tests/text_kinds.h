@@ -67,6 +67,12 @@ struct TextKind {
          QString::fromUtf8("العدد ١٢٣٤ و 56 "),
          {},
          "a "},
+        // Numbers apart in a paragraph written right to left, the blanks between them at its
+        // level.
+        {"numbers with separators after an Arabic letter",
+         "12,345.67 1/2 ",
+         {},
+         QString::fromUtf8("م ")},
         // What the field shows as blanks.
         {"separators of lines and paragraphs and an object",
          QString::fromUtf16(u"ab\u2028cd\u2029ef\uFFFC ")},
