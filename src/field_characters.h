@@ -71,6 +71,7 @@ private:
     [[nodiscard]] const CharacterPlaces* places(const QString& text);
     [[nodiscard]] QRectF caret(int position) const;
     [[nodiscard]] std::optional<Anchor> anchored(const CharacterPlaces& places);
+    [[nodiscard]] std::optional<bool> agrees(const CharacterPlaces& laid_out, bool from_any);
     void forget_places();
 
     QPointer<QQuickItem> field_;
