@@ -957,10 +957,11 @@ struct CharacterPlaces::Layout {
         return *piece.boxes;
     }
 
-    // Where the line draws each blank of its long runs of one blank, found at once: a line cannot
-    // break in a run of blanks, so a text of blanks is one line, and asking it about each blank
-    // would cost the line's length each time. Each blank draws one glyph of its own, where its
-    // box starts; it ends where the next starts, in the direction the run is drawn.
+    // Where the line draws each character of its long runs of one blank, or of soft hyphens,
+    // found at once: a line cannot break in a run of blanks, so a text of blanks is one line, and
+    // asking it about each blank would cost the line's length each time. Each blank draws one
+    // glyph of its own, where its box starts; it ends where the next starts, in the direction the
+    // run is drawn.
     [[nodiscard]] QHash<qsizetype, std::pair<Box, bool>> long_blanks(const Piece& piece,
                                                                      const QTextLine& line) const {
         constexpr qsizetype long_run = 16;
@@ -970,6 +971,23 @@ struct CharacterPlaces::Layout {
         for (qsizetype c = piece.first; c < piece.last;) {
             const QChar blank = text[bounds[c]];
             qsizetype end = c;
+            // No line breaks after a soft hyphen, where it would draw a hyphen, so a run of them
+            // is one line too. They draw nothing, where the caret stands at each, but for the one
+            // that ends the text; where the paragraph runs right to left, that one's hyphen stands
+            // between, and the caret is not known.
+            while (end < piece.last && text[bounds[end]] == QChar::SoftHyphen &&
+                   bounds[end + 1] == bounds[end] + 1 && bounds[end + 1] < text.size())
+                ++end;
+            if (end - c >= long_run) {
+                const qreal at = line.cursorToX(bounds[c]);
+                if (fixed(line.cursorToX(bounds[end])) == fixed(at)) {
+                    for (qsizetype i = c; i < end; ++i)
+                        found.insert(i, {Box{at, at}, false});
+                }
+                c = end;
+                continue;
+            }
+            end = c;
             while (end < piece.last && bounds[end] < drawn_to && text[bounds[end]] == blank &&
                    blank != u'\t' && is_blank(blank) && bounds[end + 1] == bounds[end] + 1)
                 ++end;

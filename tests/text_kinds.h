@@ -73,6 +73,8 @@ struct TextKind {
          "12,345.67 1/2 ",
          {},
          QString::fromUtf8("م ")},
+        // Where no line breaks, and nothing is drawn.
+        {"a long run of soft hyphens around a letter", QString(QChar::SoftHyphen), "b"},
         // What the field shows as blanks.
         {"separators of lines and paragraphs and an object",
          QString::fromUtf16(u"ab\u2028cd\u2029ef\uFFFC ")},
