@@ -75,6 +75,8 @@ struct TextKind {
          QString::fromUtf8("م ")},
         // Where no line breaks, and nothing is drawn.
         {"a long run of soft hyphens around a letter", QString(QChar::SoftHyphen), "b"},
+        // A field takes its direction from an Arabic digit, and a number sits a level above it.
+        {"one long Arabic-Indic number", QString::fromUtf8("١٢٣٤٥٦٧٨٩٠")},
         // What the field shows as blanks.
         {"separators of lines and paragraphs and an object",
          QString::fromUtf16(u"ab\u2028cd\u2029ef\uFFFC ")},
