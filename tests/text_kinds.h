@@ -73,8 +73,6 @@ struct TextKind {
          "12,345.67 1/2 ",
          {},
          QString::fromUtf8("م ")},
-        // Where no line breaks, and nothing is drawn.
-        {"a long run of soft hyphens around a letter", QString(QChar::SoftHyphen), "b"},
         // A field takes its direction from an Arabic digit, and a number sits a level above it.
         {"one long Arabic-Indic number", QString::fromUtf8("١٢٣٤٥٦٧٨٩٠")},
         // What the field shows as blanks.

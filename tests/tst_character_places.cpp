@@ -90,6 +90,11 @@ private slots:
             QTest::addRow("a Latin run that ends the text, %d units", units)
                 << QString::fromUtf8("ש") + latin + "xyz";
         }
+        // No line breaks in a run of soft hyphens, and none but the last draws anything.
+        for (const int units : {300, full_field})
+            QTest::addRow("a long run of soft hyphens around a letter, %d units", units)
+                << QString(units / 2, QChar::SoftHyphen) + "b" +
+                       QString(units - units / 2 - 1, QChar::SoftHyphen);
         QTest::newRow("one letter") << "a";
         QTest::newRow("separators shown as blanks") << QString("ab") + QChar::LineSeparator + "cd" +
                                                            QChar::ParagraphSeparator +
