@@ -27,8 +27,9 @@ constexpr qsizetype line_length = 48;
     return std::llround(length * 64);
 }
 
+// What Qt's lines take for blanks, which end a line undrawn: a no-break space is drawn as a letter.
 [[nodiscard]] bool is_blank(QChar unit) {
-    return unit.isSpace();
+    return unit.isSpace() && unit.decompositionTag() != QChar::NoBreak;
 }
 
 // The direction class of the character whose first unit is at `at`.
@@ -59,6 +60,9 @@ constexpr qsizetype line_length = 48;
     std::vector<bool> open; // true for an isolate
     bool any_explicit = false;
     bool follows_own = true; // the last strong character was of the paragraph's direction
+    // Digits count as written right to left for the blanks beside them, unless a left-to-right
+    // letter leads them, which they then take for their own direction.
+    std::vector<bool> digit_against_left(text.size(), false);
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate()) {
             level[at] = level[at - 1];
@@ -97,23 +101,29 @@ constexpr qsizetype line_length = 48;
             continue;
         level[at] = own(direction) ||
                     (!right_to_left && !any_explicit && direction == QChar::DirEN && follows_own);
+        digit_against_left[at] =
+            direction == QChar::DirAN ||
+            (direction == QChar::DirEN && (right_to_left ? follows_own : !follows_own));
         if (is_strong(direction))
             follows_own = own(direction);
     }
     // Qt lays every tab out at the paragraph's level. Blanks take the paragraph's direction
     // unless what stands on both sides of them is written the other way (digits count as such),
     // so a run of blanks beside a letter of the paragraph's own direction, or at either end of the
-    // text, sits at its level too; where no explicit direction decides the sides otherwise.
+    // text, sits at its level too, and in a paragraph written right to left beside a digit that
+    // no left-to-right letter leads; where no explicit direction decides the sides otherwise.
     std::vector<bool> own_letter(text.size(), false);
     for (qsizetype at = 0; at < text.size(); ++at)
-        own_letter[at] = level[at] && is_strong(direction_at(text, at));
+        own_letter[at] = (level[at] && is_strong(direction_at(text, at))) ||
+                         (right_to_left && digit_against_left[at]);
+    // A no-break space takes its direction from its sides as a blank does.
     for (qsizetype at = 0; at < text.size();) {
-        if (!is_blank(text[at])) {
+        if (!text[at].isSpace()) {
             ++at;
             continue;
         }
         qsizetype end = at;
-        while (end < text.size() && is_blank(text[end]))
+        while (end < text.size() && text[end].isSpace())
             ++end;
         const bool beside_own = at == 0 || end == text.size() || own_letter[at - 1] ||
                                 own_letter[end] ||
@@ -180,14 +190,29 @@ struct Breaks {
     // explicit direction: both sit one level above the paragraph's, so the run that holds them is
     // drawn reversed from the paragraph's order, and what stands before the break is drawn on the
     // far side of what stands after it, each part as it is drawn alone in a line. The blanks
-    // between two words of such a run sit at its level too.
+    // between two words of such a run sit at its level too; but after a number, which sits a
+    // level above the run, the line that ends in them does not draw them where the run does.
     [[nodiscard]] bool turns(qsizetype at) const {
         if (explicit_directions || !allowed(at))
             return false;
-        const QChar::Direction after = direction_at(text, at);
-        const bool other =
-            right_to_left ? after == QChar::DirL : after == QChar::DirR || after == QChar::DirAL;
-        return other && (same_direction(at) || is_blank(text[at - 1]));
+        const auto other = [this](QChar::Direction direction) {
+            return right_to_left ? direction == QChar::DirL
+                                 : direction == QChar::DirR || direction == QChar::DirAL;
+        };
+        if (!other(direction_at(text, at)))
+            return false;
+        if (same_direction(at))
+            return true;
+        qsizetype word_end = at;
+        while (word_end > 0 && is_blank(text[word_end - 1]))
+            --word_end;
+        if (word_end == at || word_end == 0)
+            return false;
+        qsizetype last = word_end - 1;
+        if (text[last].isLowSurrogate() && last > 0 && text[last - 1].isHighSurrogate())
+            --last;
+        const QChar::Direction before = direction_at(text, last);
+        return other(before) || before == QChar::DirNSM;
     }
 };
 
@@ -941,10 +966,11 @@ struct CharacterPlaces::Layout {
         return *piece.boxes;
     }
 
-    // Where the line draws each blank of its long runs of one blank, found at once: a line cannot
-    // break in a run of blanks, so a text of blanks is one line, and asking it about each blank
-    // would cost the line's length each time. Each blank draws one glyph of its own, where its
-    // box starts; it ends where the next starts, in the direction the run is drawn.
+    // Where the line draws each character of its long runs of one blank, or of soft hyphens,
+    // found at once: a line cannot break in a run of blanks, so a text of blanks is one line, and
+    // asking it about each blank would cost the line's length each time. Each blank draws one
+    // glyph of its own, where its box starts; it ends where the next starts, in the direction the
+    // run is drawn.
     [[nodiscard]] QHash<qsizetype, std::pair<Box, bool>> long_blanks(const Piece& piece,
                                                                      const QTextLine& line) const {
         constexpr qsizetype long_run = 16;
@@ -954,6 +980,23 @@ struct CharacterPlaces::Layout {
         for (qsizetype c = piece.first; c < piece.last;) {
             const QChar blank = text[bounds[c]];
             qsizetype end = c;
+            // No line breaks after a soft hyphen, where it would draw a hyphen, so a run of them
+            // is one line too. They draw nothing, where the caret stands at each, but for the one
+            // that ends the text; where the paragraph runs right to left, that one's hyphen stands
+            // between, and the caret is not known.
+            while (end < piece.last && text[bounds[end]] == QChar::SoftHyphen &&
+                   bounds[end + 1] == bounds[end] + 1 && bounds[end + 1] < text.size())
+                ++end;
+            if (end - c >= long_run) {
+                const qreal at = line.cursorToX(bounds[c]);
+                if (fixed(line.cursorToX(bounds[end])) == fixed(at)) {
+                    for (qsizetype i = c; i < end; ++i)
+                        found.insert(i, {Box{at, at}, false});
+                }
+                c = end;
+                continue;
+            }
+            end = c;
             while (end < piece.last && bounds[end] < drawn_to && text[bounds[end]] == blank &&
                    blank != u'\t' && is_blank(blank) && bounds[end + 1] == bounds[end] + 1)
                 ++end;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -90,17 +91,22 @@ std::optional<FieldCharacters::Shown> FieldCharacters::shown(const QString& text
         return std::nullopt;
     Shown shown{field_->property("displayText").toString(), bounds_};
     const QString composing = field_->property("preeditText").toString();
+    // The field shows the separators of lines and paragraphs and the object replacement character
+    // as blanks already.
+    const auto shows = [&shown](const QString& laid) {
+        return shown.text == laid || shown.text == CharacterPlaces::shown_text(laid);
+    };
     if (composing.isEmpty()) {
         const bool echoed = shown.text.size() == text.size() &&
                             field_->property("echoMode").toInt() != 0 && !shown.text.isEmpty();
-        if (shown.text != text && !echoed)
+        if (!shows(text) && !echoed)
             return std::nullopt;
         return shown;
     }
     const int at = field_->property("cursorPosition").toInt();
     const auto before = std::lower_bound(bounds_.begin(), bounds_.end(), at);
     if (before == bounds_.end() || *before != at ||
-        shown.text != text.left(at) + composing + text.mid(at))
+        !shows(text.left(at) + composing + text.mid(at)))
         return std::nullopt;
     shown.composition = before - bounds_.begin();
     QList<int> composed = CharacterPlaces::character_bounds(composing);
@@ -159,34 +165,67 @@ const CharacterPlaces* FieldCharacters::places(const QString& text) {
     }
     const Qt::LayoutDirection other =
         direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
-    const qsizetype characters = shown_.bounds.size() - 1;
-    for (const auto& [way, design_metrics] :
-         {std::pair{direction, designed}, std::pair{direction, !designed},
-          std::pair{other, designed}, std::pair{other, !designed}}) {
-        auto laid_out =
-            std::make_unique<CharacterPlaces>(laid, shown_.bounds, font, way, design_metrics);
-        anchor_.reset();
-        const std::optional<Anchor> anchor = anchored(*laid_out);
-        if (!anchor)
-            continue;
-        const qreal shift = anchor->shift;
-        // The field's caret where the places are known, at about sixteen characters spread over
-        // the text, its last among them.
-        bool alike = true;
-        constexpr qsizetype checks = 16;
-        for (qsizetype i = 1; i <= checks && alike; ++i) {
-            const qsizetype c = std::min(characters - 1, i * characters / checks);
-            const std::optional<int> offset = shown_.offset_of(c, bounds_);
-            if (const std::optional<qreal> place = offset ? laid_out->caret_place(c) : std::nullopt)
-                alike = std::abs(caret(*offset).x() - shift - *place) < 0.01;
+    // A layout whose caret is known at none of the characters checked is tried from the first
+    // character whose caret is known only once no other agrees: finding it may cost the boxes of
+    // all the text. The same direction in the other metrics knows no more of them, and is laid
+    // out only then.
+    struct Way {
+        Qt::LayoutDirection direction;
+        bool design_metrics;
+        std::unique_ptr<CharacterPlaces> laid_out;
+    };
+    std::vector<Way> unchecked;
+    for (const Qt::LayoutDirection way : {direction, other}) {
+        for (const bool design_metrics : {designed, !designed}) {
+            if (!unchecked.empty() && unchecked.back().direction == way) {
+                unchecked.push_back({way, design_metrics, nullptr});
+                continue;
+            }
+            auto laid_out =
+                std::make_unique<CharacterPlaces>(laid, shown_.bounds, font, way, design_metrics);
+            const std::optional<bool> alike = agrees(*laid_out, false);
+            if (!alike)
+                unchecked.push_back({way, design_metrics, std::move(laid_out)});
+            else if (*alike)
+                return (places_ = std::move(laid_out)).get();
         }
-        if (alike) {
-            places_ = std::move(laid_out);
-            return places_.get();
-        }
+    }
+    for (Way& way : unchecked) {
+        if (!way.laid_out)
+            way.laid_out = std::make_unique<CharacterPlaces>(laid, shown_.bounds, font,
+                                                             way.direction, way.design_metrics);
+        if (agrees(*way.laid_out, true).value_or(false))
+            return (places_ = std::move(way.laid_out)).get();
     }
     anchor_.reset();
     return nullptr;
+}
+
+// The field's caret where the places are known, at the first character and about sixteen spread
+// over the text, its last among them, one distance from where the places put it; from the first
+// of them whose place is known, or from the first character whose place is known at all where
+// `from_any`. None where no place is known.
+std::optional<bool> FieldCharacters::agrees(const CharacterPlaces& laid_out, bool from_any) {
+    const qsizetype characters = shown_.bounds.size() - 1;
+    anchor_.reset();
+    if (from_any && !anchored(laid_out))
+        return std::nullopt;
+    constexpr qsizetype checks = 16;
+    for (qsizetype i = 0; i <= checks; ++i) {
+        const qsizetype c = std::min(characters - 1, i * characters / checks);
+        const std::optional<int> offset = shown_.offset_of(c, bounds_);
+        const std::optional<qreal> place = offset ? laid_out.caret_place(c) : std::nullopt;
+        if (!place)
+            continue;
+        const QRectF at = caret(*offset);
+        if (!anchor_)
+            anchor_ = Anchor{at.x() - *place, at.top(), at.height()};
+        else if (std::abs(at.x() - anchor_->shift - *place) >= 0.01)
+            return false;
+    }
+    if (!anchor_)
+        return std::nullopt;
+    return true;
 }
 
 QRectF FieldCharacters::box(const QString& text, qsizetype index) {

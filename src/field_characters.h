@@ -39,6 +39,9 @@ public:
     [[nodiscard]] std::optional<qsizetype> character_at(const QString& text, qreal x);
     // The caret position nearest to `x`, where a click there puts the caret.
     [[nodiscard]] int nearest_caret(qreal x) const;
+    // Whether the places of the field's `text` are found from it laid out again, not by asking
+    // the field character by character, which costs the text's length for each.
+    [[nodiscard]] bool laid_out(const QString& text) { return places(text) != nullptr; }
 
 private:
     // Where the field draws the one line of its text, scrolled as it is: where the line's 0
@@ -68,6 +71,7 @@ private:
     [[nodiscard]] const CharacterPlaces* places(const QString& text);
     [[nodiscard]] QRectF caret(int position) const;
     [[nodiscard]] std::optional<Anchor> anchored(const CharacterPlaces& places);
+    [[nodiscard]] std::optional<bool> agrees(const CharacterPlaces& laid_out, bool from_any);
     void forget_places();
 
     QPointer<QQuickItem> field_;

@@ -84,7 +84,10 @@ struct FieldLine {
         auto line = std::make_unique<OneLine>(laid, font, direction);
         const qreal shift = field_caret(field, 0).x() - line->caret(shown_at(0));
         bool alike = true;
-        for (int position = 0; position <= size && alike; position += std::max(1, size / 40))
+        // The end too, where blanks that end the text stand on the paragraph's side.
+        for (int position = 0; position <= size && alike;
+             position = position < size ? std::min(size, position + std::max(1, size / 40))
+                                        : size + 1)
             alike = std::abs(field_caret(field, position).x() - line->caret(shown_at(position)) -
                              shift) < 1e-3;
         if (alike)

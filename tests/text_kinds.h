@@ -60,6 +60,24 @@ struct TextKind {
         {"Korean written as conjoining jamo",
          QString::fromUtf16(u"\u1100\u1175\u11B7\u1106\u1175\u11AB\u1109\u116E "
                             u"\u110B\u1175\u1109\u1165\u110B\u1167\u11AB ")},
+        // Drawn as letters, not as blanks that end a line.
+        {"a long run of no-break spaces around a letter", QString(QChar(0x00A0)), "b"},
+        // A run written the other way with numbers in it, which sit a level above it.
+        {"Arabic words and numbers after a Latin letter",
+         QString::fromUtf8("العدد ١٢٣٤ و 56 "),
+         {},
+         "a "},
+        // Numbers apart in a paragraph written right to left, the blanks between them at its
+        // level.
+        {"numbers with separators after an Arabic letter",
+         "12,345.67 1/2 ",
+         {},
+         QString::fromUtf8("م ")},
+        // A field takes its direction from an Arabic digit, and a number sits a level above it.
+        {"one long Arabic-Indic number", QString::fromUtf8("١٢٣٤٥٦٧٨٩٠")},
+        // What the field shows as blanks.
+        {"separators of lines and paragraphs and an object",
+         QString::fromUtf16(u"ab\u2028cd\u2029ef\uFFFC ")},
     };
     return kinds;
 }

@@ -90,6 +90,11 @@ private slots:
             QTest::addRow("a Latin run that ends the text, %d units", units)
                 << QString::fromUtf8("ש") + latin + "xyz";
         }
+        // No line breaks in a run of soft hyphens, and none but the last draws anything.
+        for (const int units : {300, full_field})
+            QTest::addRow("a long run of soft hyphens around a letter, %d units", units)
+                << QString(units / 2, QChar::SoftHyphen) + "b" +
+                       QString(units - units / 2 - 1, QChar::SoftHyphen);
         QTest::newRow("one letter") << "a";
         QTest::newRow("separators shown as blanks") << QString("ab") + QChar::LineSeparator + "cd" +
                                                            QChar::ParagraphSeparator +
@@ -241,6 +246,25 @@ private slots:
                 QCOMPARE(characters.character_at(text, box.center().x()), std::optional(c));
         }
         QCOMPARE(characters.character_at(text, shift - 10), std::nullopt);
+    }
+
+    // Asking the field itself about each character costs the text's length each time: every kind
+    // of text, as long as a field takes, is laid out again in short lines where the field's caret
+    // stands where that layout puts it.
+    void a_field_lays_out_every_kind_again_data() {
+        QTest::addColumn<QString>("text");
+        for (const TextKind& kind : text_kinds())
+            QTest::addRow("%s", kind.name) << text_of_kind(kind, full_field);
+    }
+    void a_field_lays_out_every_kind_again() {
+        QFETCH(QString, text);
+        const std::unique_ptr<QQuickItem> field = make_field();
+        QVERIFY(field);
+        FieldCharacters characters(field.get());
+        field->setProperty("text", text);
+        field->setProperty("cursorPosition", int(text.size()));
+        QCoreApplication::processEvents();
+        QVERIFY2(characters.laid_out(text), "the field is asked about each character");
     }
 
     void a_field_answers_where_it_draws_what_it_shows_data() {
