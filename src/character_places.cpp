@@ -44,11 +44,76 @@ constexpr qsizetype line_length = 48;
     return direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
 }
 
+[[nodiscard]] bool is_explicit(QChar::Direction direction) {
+    switch (direction) {
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An embedding or isolate that the text's last explicit direction opens, outside any other, and
+// that nothing closes: all that follows it, to the text's end, sits at its level or above, as in
+// a paragraph of its own; more often a mark pasted by mistake than meant. An override makes
+// every character inside it a letter of its direction, and an isolate that takes its direction
+// from what it holds takes it from its first letter.
+struct OpenEmbedding {
+    qsizetype at = -1; // where the mark that opens it stands; -1 for none
+    bool right_to_left = false;
+    bool overriding = false;
+    [[nodiscard]] bool holds(qsizetype offset) const { return at >= 0 && offset > at; }
+};
+
+[[nodiscard]] OpenEmbedding open_embedding(const QString& text) {
+    qsizetype depth = 0;
+    OpenEmbedding found;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar::Direction direction = text[at].direction();
+        if (!is_explicit(direction))
+            continue;
+        const bool right_to_left =
+            direction == QChar::DirRLE || direction == QChar::DirRLO || direction == QChar::DirRLI;
+        const bool overriding = direction == QChar::DirLRO || direction == QChar::DirRLO;
+        const bool opens = direction == QChar::DirLRE || direction == QChar::DirLRI ||
+                           direction == QChar::DirLRO || right_to_left;
+        found = depth == 0 && (opens || direction == QChar::DirFSI)
+                    ? OpenEmbedding{at, right_to_left, overriding}
+                    : OpenEmbedding{};
+        // Counted only as far as telling whether anything is open: a closing mark that closes
+        // nothing leaves it at none.
+        const bool closes = direction == QChar::DirPDF || direction == QChar::DirPDI;
+        depth = closes ? std::max<qsizetype>(depth - 1, 0) : depth + 1;
+    }
+    if (found.at >= 0 && text[found.at].direction() == QChar::DirFSI) {
+        for (qsizetype at = found.at + 1; at < text.size(); ++at) {
+            const QChar::Direction direction = direction_at(text, at);
+            if (is_strong(direction)) {
+                found.right_to_left = direction != QChar::DirL;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 // For every unit, whether its character surely sits at the paragraph's own embedding level. Such
 // a character is one of the paragraph's direction outside every explicit embedding, override and
 // isolate; in a left-to-right paragraph with no explicit direction at all, also a European digit
 // with such a letter, or nothing, before it, which the digit then takes for its own direction.
-[[nodiscard]] std::vector<bool> at_paragraph_level(const QString& text, bool right_to_left) {
+// In an embedding left open of the paragraph's own direction, two levels above it, a letter of
+// that direction stands for such a character too: whatever sits between the two levels holds all
+// of the embedding, so its letters stand in the paragraph's order as the paragraph's own do.
+[[nodiscard]] std::vector<bool> at_paragraph_level(const QString& text, bool right_to_left,
+                                                   const OpenEmbedding& open_to_the_end) {
     std::vector<bool> level(text.size(), false);
     const auto own = [right_to_left](QChar::Direction direction) {
         return right_to_left ? direction == QChar::DirR || direction == QChar::DirAL
@@ -97,8 +162,12 @@ constexpr qsizetype line_length = 48;
         default:
             break;
         }
-        if (!open.empty())
+        if (!open.empty()) {
+            level[at] = open_to_the_end.holds(at) &&
+                        open_to_the_end.right_to_left == right_to_left &&
+                        (open_to_the_end.overriding ? !is_blank(text[at]) : own(direction));
             continue;
+        }
         level[at] = own(direction) ||
                     (!right_to_left && !any_explicit && direction == QChar::DirEN && follows_own);
         digit_against_left[at] =
@@ -132,6 +201,18 @@ constexpr qsizetype line_length = 48;
             level[blank] = text[blank] == u'\t' || (!any_explicit && beside_own);
         at = end;
     }
+    // The mark that opens an embedding left open, after a letter of the paragraph's direction
+    // and the blanks after it, ends a run of the paragraph's level whatever the embedding holds:
+    // it is drawn where that run ends, and the embedding stands beside it.
+    if (const qsizetype mark = open_to_the_end.at; mark >= 0) {
+        qsizetype before = mark;
+        while (before > 0 && is_blank(text[before - 1]) && text[before - 1] != u'\t')
+            --before;
+        if (before > 0 && text[before - 1].isLowSurrogate() && before > 1 &&
+            text[before - 2].isHighSurrogate())
+            --before;
+        level[mark] = before == 0 || own_letter[before - 1];
+    }
     return level;
 }
 
@@ -142,28 +223,19 @@ struct Breaks {
     bool right_to_left;
     std::vector<bool> boundary; // between two characters
     bool explicit_directions = false;
+    // An embedding left open written against the paragraph's direction, one level above it: the
+    // run it holds is drawn reversed from the paragraph's order as one written that way is.
+    OpenEmbedding against;
 
     Breaks(const QString& text, const std::vector<bool>& level, const QList<int>& bounds,
-           bool right_to_left)
+           bool right_to_left, const OpenEmbedding& open_to_the_end)
         : text(text), level(level), right_to_left(right_to_left), boundary(text.size() + 1, false) {
         for (const int bound : bounds)
             boundary[bound] = true;
-        explicit_directions = std::any_of(text.begin(), text.end(), [](QChar unit) {
-            switch (unit.direction()) {
-            case QChar::DirLRE:
-            case QChar::DirRLE:
-            case QChar::DirLRO:
-            case QChar::DirRLO:
-            case QChar::DirPDF:
-            case QChar::DirLRI:
-            case QChar::DirRLI:
-            case QChar::DirFSI:
-            case QChar::DirPDI:
-                return true;
-            default:
-                return false;
-            }
-        });
+        explicit_directions = std::any_of(text.begin(), text.end(),
+                                          [](QChar unit) { return is_explicit(unit.direction()); });
+        if (open_to_the_end.right_to_left != right_to_left)
+            against = open_to_the_end;
     }
 
     // Qt's lines end after the blanks that follow their last word, never before one but a tab,
@@ -193,8 +265,10 @@ struct Breaks {
     // between two words of such a run sit at its level too; but after a number, which sits a
     // level above the run, the line that ends in them does not draw them where the run does.
     [[nodiscard]] bool turns(qsizetype at) const {
-        if (explicit_directions || !allowed(at))
+        if ((explicit_directions && !against.holds(at - 1)) || !allowed(at))
             return false;
+        if (against.overriding)
+            return !is_blank(text[at - 1]);
         const auto other = [this](QChar::Direction direction) {
             return right_to_left ? direction == QChar::DirL
                                  : direction == QChar::DirR || direction == QChar::DirAL;
@@ -452,8 +526,9 @@ struct CharacterPlaces::Layout {
            bool design_metrics, const QList<int>& bounds)
         : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
           pieces_layout(text, font) {
-        const std::vector<bool> level = at_paragraph_level(text, right_to_left);
-        const Breaks breaks(text, level, bounds, right_to_left);
+        const OpenEmbedding open_to_the_end = open_embedding(text);
+        const std::vector<bool> level = at_paragraph_level(text, right_to_left, open_to_the_end);
+        const Breaks breaks(text, level, bounds, right_to_left, open_to_the_end);
         const QTextOption option = text_option(direction, design_metrics);
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
@@ -602,6 +677,12 @@ struct CharacterPlaces::Layout {
     [[nodiscard]] bool runs_against(const Breaks& breaks, int from, int to) const {
         while (to > from && is_blank(text[to - 1]))
             --to;
+        // All that an embedding written the other way holds is such a run, whatever it holds
+        // but for a tab, which stands at the paragraph's level.
+        if (breaks.against.at >= 0 && from >= breaks.against.at && to > from + 1) {
+            const QStringView held = QStringView(text).sliced(from, to - from);
+            return !held.contains(u'\t') && !held.contains(QChar::ParagraphSeparator);
+        }
         if (breaks.explicit_directions || to <= from)
             return false;
         const auto other = [this](QChar::Direction direction) {

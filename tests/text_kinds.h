@@ -78,6 +78,13 @@ struct TextKind {
         // What the field shows as blanks.
         {"separators of lines and paragraphs and an object",
          QString::fromUtf16(u"ab\u2028cd\u2029ef\uFFFC ")},
+        // An embedding and an isolate that nothing closes, as a stray mark pasted in leaves
+        // them: all the rest of the text sits inside.
+        {"an embedding left open",
+         QString::fromUtf8("שלום abc 12 "),
+         {},
+         QString::fromUtf8("ש ") + QChar(0x202A)},
+        {"an isolate left open", QString::fromUtf8("שלום abc "), {}, QString(QChar(0x2067))},
     };
     return kinds;
 }
