@@ -163,8 +163,18 @@ const CharacterPlaces* FieldCharacters::places(const QString& text) {
             break;
         }
     }
-    const Qt::LayoutDirection other =
-        direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+    Qt::LayoutDirection other = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+    // A layout knows where the caret stands only at what it draws in its own direction. Right to
+    // left, where the text has no letter written that way, nor a blank, which would take that
+    // direction, it knows none, and left to right is tried first: a number in Arabic's own digits
+    // alone, which the field lays out right to left, is drawn left to right either way.
+    const bool knows_none =
+        direction == Qt::RightToLeft && std::none_of(laid.begin(), laid.end(), [](QChar unit) {
+            const QChar::Direction of_unit = unit.direction();
+            return unit.isSpace() || of_unit == QChar::DirR || of_unit == QChar::DirAL;
+        });
+    if (knows_none)
+        std::swap(direction, other);
     // A layout whose caret is known at none of the characters checked is tried from the first
     // character whose caret is known only once no other agrees: finding it may cost the boxes of
     // all the text. The same direction in the other metrics knows no more of them, and is laid
