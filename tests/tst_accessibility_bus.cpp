@@ -973,17 +973,20 @@ private slots:
                      {on_letter.x(), on_letter.y(), 1, 1, QVariant::fromValue(type),
                       QVariant::fromValue(0u), QVariant::fromValue(0u)});
             const QDBusArgument found = ranges.arguments().value(0).value<QDBusArgument>();
+            QList<QPair<int, int>> spans;
             found.beginArray();
-            QVERIFY2(!found.atEnd(), qPrintable(in));
-            int start = -1;
-            int end = -1;
-            QString content;
-            QDBusVariant unused;
-            found.beginStructure();
-            found >> start >> end >> content >> unused;
-            found.endStructure();
-            QCOMPARE(start, 1);
-            QCOMPARE(end, 2);
+            while (!found.atEnd()) {
+                int start = -1;
+                int end = -1;
+                QString content;
+                QDBusVariant unused;
+                found.beginStructure();
+                found >> start >> end >> content >> unused;
+                found.endStructure();
+                spans.append({start, end});
+            }
+            found.endArray();
+            QCOMPARE(spans, (QList<QPair<int, int>>{{1, 2}}));
         }
         // The bus names no fourth type.
         QCOMPARE(
