@@ -105,6 +105,59 @@ struct OpenEmbedding {
     return found;
 }
 
+// The isolates that open outside every other explicit direction and that a mark closes: from
+// outside, each with its two marks is one neutral, as a blank is, and what it holds sits above
+// the paragraph's level. For each unit, the mark that pairs with it where it opens or closes
+// one, else -1; and whether it stands inside one. A separator of paragraphs ends what is open.
+struct ClosedIsolates {
+    std::vector<qsizetype> partner;
+    std::vector<bool> inside;
+
+    explicit ClosedIsolates(const QString& text)
+        : partner(text.size(), -1), inside(text.size(), false) {
+        std::vector<std::pair<bool, qsizetype>> open; // whether an isolate, and where it opens
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            switch (text[at].direction()) {
+            case QChar::DirLRE:
+            case QChar::DirRLE:
+            case QChar::DirLRO:
+            case QChar::DirRLO:
+                open.emplace_back(false, at);
+                break;
+            case QChar::DirLRI:
+            case QChar::DirRLI:
+            case QChar::DirFSI:
+                open.emplace_back(true, at);
+                break;
+            case QChar::DirPDF:
+                if (!open.empty() && !open.back().first)
+                    open.pop_back();
+                break;
+            case QChar::DirPDI: {
+                const auto isolate = std::find_if(open.rbegin(), open.rend(),
+                                                  [](const auto& one) { return one.first; });
+                if (isolate == open.rend())
+                    break;
+                if (isolate.base() - 1 == open.begin()) {
+                    const qsizetype opens = open.front().second;
+                    partner[opens] = at;
+                    partner[at] = opens;
+                    std::fill(inside.begin() + opens + 1, inside.begin() + at, true);
+                }
+                open.erase(isolate.base() - 1, open.end());
+                break;
+            }
+            case QChar::DirB:
+                open.clear();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    [[nodiscard]] bool opens(qsizetype at) const { return partner[at] > at; }
+};
+
 // For every unit, whether its character surely sits at the paragraph's own embedding level. Such
 // a character is one of the paragraph's direction outside every explicit embedding, override and
 // isolate; in a left-to-right paragraph with no explicit direction at all, also a European digit
@@ -113,7 +166,8 @@ struct OpenEmbedding {
 // that direction stands for such a character too: whatever sits between the two levels holds all
 // of the embedding, so its letters stand in the paragraph's order as the paragraph's own do.
 [[nodiscard]] std::vector<bool> at_paragraph_level(const QString& text, bool right_to_left,
-                                                   const OpenEmbedding& open_to_the_end) {
+                                                   const OpenEmbedding& open_to_the_end,
+                                                   const ClosedIsolates& isolates) {
     std::vector<bool> level(text.size(), false);
     const auto own = [right_to_left](QChar::Direction direction) {
         return right_to_left ? direction == QChar::DirR || direction == QChar::DirAL
@@ -146,7 +200,7 @@ struct OpenEmbedding {
         case QChar::DirRLI:
         case QChar::DirFSI:
             open.push_back(true);
-            any_explicit = true;
+            any_explicit = any_explicit || isolates.partner[at] < 0;
             continue;
         case QChar::DirPDF:
             if (!open.empty() && !open.back())
@@ -157,7 +211,7 @@ struct OpenEmbedding {
             if (const auto isolate = std::find(open.rbegin(), open.rend(), true);
                 isolate != open.rend())
                 open.erase(std::prev(isolate.base()), open.end());
-            any_explicit = true;
+            any_explicit = any_explicit || isolates.partner[at] < 0;
             continue;
         default:
             break;
@@ -185,20 +239,24 @@ struct OpenEmbedding {
     for (qsizetype at = 0; at < text.size(); ++at)
         own_letter[at] = (level[at] && is_strong(direction_at(text, at))) ||
                          (right_to_left && digit_against_left[at]);
-    // A no-break space takes its direction from its sides as a blank does.
+    // A no-break space takes its direction from its sides as a blank does, and so do the marks
+    // of a closed isolate, whose sides are those of the blanks around it: what it holds stays
+    // above the paragraph's level, but for its tabs.
     for (qsizetype at = 0; at < text.size();) {
-        if (!text[at].isSpace()) {
+        if (!text[at].isSpace() && !isolates.opens(at)) {
             ++at;
             continue;
         }
         qsizetype end = at;
-        while (end < text.size() && text[end].isSpace())
-            ++end;
+        while (end < text.size() && (text[end].isSpace() || isolates.opens(end)))
+            end = isolates.opens(end) ? isolates.partner[end] + 1 : end + 1;
         const bool beside_own = at == 0 || end == text.size() || own_letter[at - 1] ||
                                 own_letter[end] ||
                                 (text[at - 1].isLowSurrogate() && at > 1 && own_letter[at - 2]);
-        for (qsizetype blank = at; blank < end; ++blank)
-            level[blank] = text[blank] == u'\t' || (!any_explicit && beside_own);
+        for (qsizetype unit = at; unit < end; ++unit) {
+            level[unit] =
+                text[unit] == u'\t' || (!isolates.inside[unit] && !any_explicit && beside_own);
+        }
         at = end;
     }
     // The mark that opens an embedding left open, after a letter of the paragraph's direction
@@ -221,19 +279,23 @@ struct Breaks {
     const QString& text;
     const std::vector<bool>& level;
     bool right_to_left;
+    const ClosedIsolates& isolates;
     std::vector<bool> boundary; // between two characters
+    // Explicit directions but for closed isolates and what they hold.
     bool explicit_directions = false;
     // An embedding left open written against the paragraph's direction, one level above it: the
     // run it holds is drawn reversed from the paragraph's order as one written that way is.
     OpenEmbedding against;
 
     Breaks(const QString& text, const std::vector<bool>& level, const QList<int>& bounds,
-           bool right_to_left, const OpenEmbedding& open_to_the_end)
-        : text(text), level(level), right_to_left(right_to_left), boundary(text.size() + 1, false) {
+           bool right_to_left, const OpenEmbedding& open_to_the_end, const ClosedIsolates& isolates)
+        : text(text), level(level), right_to_left(right_to_left), isolates(isolates),
+          boundary(text.size() + 1, false) {
         for (const int bound : bounds)
             boundary[bound] = true;
-        explicit_directions = std::any_of(text.begin(), text.end(),
-                                          [](QChar unit) { return is_explicit(unit.direction()); });
+        for (qsizetype at = 0; at < text.size() && !explicit_directions; ++at)
+            explicit_directions = is_explicit(text[at].direction()) && isolates.partner[at] < 0 &&
+                                  !isolates.inside[at];
         if (open_to_the_end.right_to_left != right_to_left)
             against = open_to_the_end;
     }
@@ -259,13 +321,14 @@ struct Breaks {
         return is_strong(after) && direction_at(text, before) == after;
     }
     // Where a letter written against the paragraph's direction follows another, outside every
-    // explicit direction: both sit one level above the paragraph's, so the run that holds them is
-    // drawn reversed from the paragraph's order, and what stands before the break is drawn on the
-    // far side of what stands after it, each part as it is drawn alone in a line. The blanks
-    // between two words of such a run sit at its level too; but after a number, which sits a
-    // level above the run, the line that ends in them does not draw them where the run does.
+    // explicit direction and closed isolate: both sit one level above the paragraph's, so the
+    // run that holds them is drawn reversed from the paragraph's order, and what stands before
+    // the break is drawn on the far side of what stands after it, each part as it is drawn alone
+    // in a line. The blanks between two words of such a run sit at its level too; but after a
+    // number, which sits a level above the run, the line that ends in them does not draw them
+    // where the run does.
     [[nodiscard]] bool turns(qsizetype at) const {
-        if ((explicit_directions && !against.holds(at - 1)) || !allowed(at))
+        if ((explicit_directions && !against.holds(at - 1)) || !allowed(at) || isolates.inside[at])
             return false;
         if (against.overriding)
             return !is_blank(text[at - 1]);
@@ -527,8 +590,10 @@ struct CharacterPlaces::Layout {
         : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
           pieces_layout(text, font) {
         const OpenEmbedding open_to_the_end = open_embedding(text);
-        const std::vector<bool> level = at_paragraph_level(text, right_to_left, open_to_the_end);
-        const Breaks breaks(text, level, bounds, right_to_left, open_to_the_end);
+        const ClosedIsolates isolates(text);
+        const std::vector<bool> level =
+            at_paragraph_level(text, right_to_left, open_to_the_end, isolates);
+        const Breaks breaks(text, level, bounds, right_to_left, open_to_the_end, isolates);
         const QTextOption option = text_option(direction, design_metrics);
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
@@ -615,12 +680,17 @@ struct CharacterPlaces::Layout {
             auto [end, safe] = piece_end(from);
             QTextLine line = pieces_layout.createLine();
             int reached = lay_out_to(line, bounds[end], bounds, text, tab_columns);
-            // Where glyphs join the characters on both sides of the break, the line cannot end
-            // there; it ends at the next break it can reach.
+            // Where glyphs join the characters on both sides of the break, or a mark of
+            // direction joins what it follows, the line cannot end there; it ends at the next
+            // safe break it can reach, not much further on, else at the next break it can.
             while (reached != bounds[end] && end < characters) {
-                do
-                    ++end;
-                while (end < characters && !breaks.allowed(bounds[end]));
+                if (safe && end + 1 < characters && next_safe[end + 1] - from <= 3 * line_length) {
+                    end = next_safe[end + 1];
+                } else {
+                    do
+                        ++end;
+                    while (end < characters && !breaks.allowed(bounds[end]));
+                }
                 safe = end == characters || breaks.safe(bounds[end]);
                 reached = lay_out_to(line, bounds[end], bounds, text, tab_columns);
             }
@@ -668,12 +738,12 @@ struct CharacterPlaces::Layout {
     }
 
     // Whether the text from `from` to `to` is one run written against the paragraph's direction,
-    // but for the blanks that end it, each of its characters one level above the
-    // paragraph's or a number within it: it starts with a letter of the other direction and ends
-    // with one, a mark or a digit, and holds no letter of the paragraph's direction, no tab and
-    // no separator of paragraphs, so that whatever stands between its letters and digits takes
-    // their direction (in a paragraph written right to left, which makes the European digits of
-    // such a run its letters, no Arabic digits either).
+    // but for the blanks that end it, each of its characters one level above the paragraph's, a
+    // number within it or a closed isolate, which sits above it: it starts with a letter of the
+    // other direction and ends with one, a mark or a digit, and holds no letter of the
+    // paragraph's direction, no tab and no separator of paragraphs, so that whatever stands
+    // between its letters and digits takes their direction (in a paragraph written right to
+    // left, which makes the European digits of such a run its letters, no Arabic digits either).
     [[nodiscard]] bool runs_against(const Breaks& breaks, int from, int to) const {
         while (to > from && is_blank(text[to - 1]))
             --to;
@@ -683,7 +753,8 @@ struct CharacterPlaces::Layout {
             const QStringView held = QStringView(text).sliced(from, to - from);
             return !held.contains(u'\t') && !held.contains(QChar::ParagraphSeparator);
         }
-        if (breaks.explicit_directions || to <= from)
+        if (breaks.explicit_directions || to <= from || breaks.isolates.inside[from] ||
+            breaks.isolates.inside[to - 1])
             return false;
         const auto other = [this](QChar::Direction direction) {
             return right_to_left ? direction == QChar::DirL
@@ -695,6 +766,14 @@ struct CharacterPlaces::Layout {
         for (int at = from; at < to; ++at) {
             if (text[at].isLowSurrogate() && at > from && text[at - 1].isHighSurrogate())
                 continue;
+            // A closed isolate sits above the run whatever it holds but a tab, as a neutral
+            // within it.
+            if (breaks.isolates.opens(at)) {
+                const qsizetype closes = breaks.isolates.partner[at];
+                if (closes >= to || QStringView(text).sliced(at, closes - at).contains(u'\t'))
+                    return false;
+                at = static_cast<int>(closes);
+            }
             last = direction_at(text, at);
             const bool own =
                 right_to_left ? last == QChar::DirR || last == QChar::DirAL || last == QChar::DirAN
@@ -756,16 +835,21 @@ struct CharacterPlaces::Layout {
                 here += before_tab;
                 there += before_tab;
                 Piece::Tab tab{at};
-                const qreal width_here = tab_width(here, stop);
-                tab.width = tab_width(before + there, stop);
-                if (!right_to_left) {
-                    tab.left = here;
-                } else if (!piece.tabs.isEmpty() && piece.tabs.back().at == at - 1) {
-                    // Beside the tab before it, with nothing between: no caret need be asked.
-                    tab.left = piece.tabs.back().left - width_here;
-                } else {
-                    tab.left = line.cursorToX(at) - width_here;
+                qreal width_here = tab_width(here, stop);
+                // Qt counts the width before a tab as it shapes the text, where glyphs that join
+                // several letters may count otherwise than they are drawn. The caret after the
+                // tab stands at its far edge, so the tab as drawn says where Qt took it to
+                // start, less whole stops: the whole text counts the same there.
+                const qreal leading = line.cursorToX(at);
+                const qreal drawn = std::abs(line.cursorToX(at + 1) - leading);
+                qreal counted_otherwise = 0;
+                if (drawn > 0 && fixed(drawn) != fixed(width_here) &&
+                    fixed(drawn) <= fixed(stop) + fixed(stop) / 128) {
+                    counted_otherwise = std::remainder(width_here - drawn, stop);
+                    width_here = drawn;
                 }
+                tab.width = tab_width(before + there + counted_otherwise, stop);
+                tab.left = right_to_left ? leading - width_here : leading;
                 tab.right = tab.left + width_here;
                 piece.tabs.append(tab);
                 piece.width += tab.width - width_here;
@@ -929,8 +1013,8 @@ struct CharacterPlaces::Layout {
         qreal length = 0;
         if (from < std::min(to, piece.blanks))
             length += LineGeometry::extent(line, from, std::min(to, piece.blanks)).second;
-        for (int at = std::max(from, piece.blanks); at < to; ++at) {
-            const Box box = caret_box(piece, line, at);
+        for (qsizetype c = character_of(std::max(from, piece.blanks)); bounds[c] < to; ++c) {
+            const Box box = caret_box(piece, line, bounds[c]);
             length += box.right - box.left;
         }
         return length;
@@ -957,26 +1041,31 @@ struct CharacterPlaces::Layout {
                 return boxes;
             }
         }
-        for (int at = piece.blanks; at < piece.to; ++at)
-            boxes.append(caret_box(piece, line, at));
+        for (qsizetype c = character_of(piece.blanks); bounds[c] < piece.to; ++c)
+            boxes.append(caret_box(piece, line, bounds[c]));
         return boxes;
     }
 
     // Where the caret passes over the blank at `at`, in the piece's line: a tab as wide as the
-    // line makes it, which the piece's tabs say once they are found.
+    // line makes it, which the piece's tabs say once they are found. A carriage return and the
+    // line feed after it are one blank, which the caret passes over at the first: inside it, the
+    // caret's trailing place is past the next character.
     [[nodiscard]] static Box caret_box(const Piece& piece, const QTextLine& line, int at) {
-        for (const Piece::Tab& tab : piece.tabs)
-            if (tab.at == at)
-                return {tab.left, tab.right};
+        if (const Piece::Tab* tab = piece.tab_at(at))
+            return {tab->left, tab->right};
         const qreal leading = line.cursorToX(at);
         const qreal trailing = line.cursorToX(at, QTextLine::Trailing);
         return {std::min(leading, trailing), std::max(leading, trailing)};
     }
 
+    // How wide a tab that starts at `at` is: it reaches the next stop. Qt counts the stops
+    // passed in 64ths, rounded to the nearest, so a tab that starts less than a 128th of the
+    // distance short of a stop reaches the one after it.
     [[nodiscard]] static qreal tab_width(qreal at, qreal stop) {
         const qint64 x = fixed(at);
         const qint64 distance = fixed(stop);
-        return static_cast<qreal>((x / distance + 1) * distance - x) / 64;
+        const qint64 passed = (x * 64 + distance / 2) / distance / 64;
+        return static_cast<qreal>((passed + 1) * distance - x) / 64;
     }
 
     // Each stretch that breaks anywhere laid out as one line, and where its pieces stand in it.
@@ -1026,8 +1115,15 @@ struct CharacterPlaces::Layout {
             for (qsizetype c = piece.first; c < piece.last; ++c) {
                 bool reversed = right_to_left;
                 bool whole = true;
-                const Box box =
-                    LineGeometry::box(line, bounds[c], bounds[c + 1], &reversed, &whole);
+                Box box;
+                if (text[bounds[c]] == u'\t') {
+                    // Drawn at the paragraph's level, from the caret before it to the caret after.
+                    const qreal before = line.cursorToX(bounds[c]);
+                    const qreal after = line.cursorToX(bounds[c + 1]);
+                    box = {std::min(before, after), std::max(before, after)};
+                } else {
+                    box = LineGeometry::box(line, bounds[c], bounds[c + 1], &reversed, &whole);
+                }
                 const qreal shift =
                     stretch.offset + (bounds[c] < stretch.blanks ? stretch.blanks_shift : 0);
                 boxes.append({box.left + shift, box.right + shift});

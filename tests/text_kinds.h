@@ -85,6 +85,23 @@ struct TextKind {
          {},
          QString::fromUtf8("ש ") + QChar(0x202A)},
         {"an isolate left open", QString::fromUtf8("שלום abc "), {}, QString(QChar(0x2067))},
+        // A text pasted from several lines: a carriage return and a line feed are one character.
+        {"line breaks of a pasted text", "ab\ncd\r\nef "},
+        // Isolates that take their direction from what they hold, each closed, as an editor
+        // puts words of another script between numbers.
+        {"isolated words between numbers",
+         QString::fromUtf16(u"\u2068\u05E9\u05DC\u05D5\u05DD\u2069 12 \u2068abc\u2069 ")},
+        // Marks of direction glue to what they follow, and a tab stands after each.
+        {"Hebrew words closed by left-to-right marks, with tabs",
+         QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD\u200E\tabc \u05D8\u05D5\u05D1\u200E "),
+         {},
+         "a "},
+        // Closed isolates within Latin words, in a field written right to left.
+        {"isolates in a Latin run of a right-to-left text",
+         QString::fromUtf16(
+             u"uma longa \u2066pesquisa\u2069 \u2067\u05E9\u05DC\u05D5\u05DD\u2069 "),
+         {},
+         QString::fromUtf8("ש ")},
     };
     return kinds;
 }

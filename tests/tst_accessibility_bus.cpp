@@ -1908,7 +1908,11 @@ private slots:
         const QRect own = extents(node, screen_coordinates);
         for (const qsizetype c : asked) {
             const int offset = bounds[c];
-            const CharacterPlaces::Box drawn = line.box(offset, bounds[c + 1]);
+            CharacterPlaces::Box drawn = line.box(offset, bounds[c + 1]);
+            // What the line draws nothing for (a line feed) has an empty box where the caret
+            // stands at it.
+            if (drawn.left > drawn.right)
+                drawn = {line.caret(offset), line.caret(offset)};
             const QPointF left = on_screen(drawn.left + shift, top);
             const QPointF right = on_screen(drawn.right + shift, bottom);
             // Each of a character's offsets has its box.
