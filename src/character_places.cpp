@@ -105,15 +105,17 @@ struct OpenEmbedding {
     return found;
 }
 
-// The isolates that open outside every other explicit direction and that a mark closes: from
-// outside, each with its two marks is one neutral, as a blank is, and what it holds sits above
-// the paragraph's level. For each unit, the mark that pairs with it where it opens or closes
-// one, else -1; and whether it stands inside one. A separator of paragraphs ends what is open.
-struct ClosedIsolates {
+// The isolates that open outside every other explicit direction: from outside, each with its
+// marks is one neutral, as a blank is, and what it holds sits above the paragraph's level. For
+// each unit, the mark that pairs with it where it opens or closes one that a mark closes, else
+// -1, and whether it stands inside one; one that nothing closes holds all the rest of the text,
+// and pairs with the text's end. A separator of paragraphs ends what is open.
+struct OutermostIsolates {
     std::vector<qsizetype> partner;
     std::vector<bool> inside;
+    qsizetype left_open = -1; // where the one that nothing closes opens
 
-    explicit ClosedIsolates(const QString& text)
+    explicit OutermostIsolates(const QString& text)
         : partner(text.size(), -1), inside(text.size(), false) {
         std::vector<std::pair<bool, qsizetype>> open; // whether an isolate, and where it opens
         for (qsizetype at = 0; at < text.size(); ++at) {
@@ -154,6 +156,10 @@ struct ClosedIsolates {
                 break;
             }
         }
+        if (!open.empty() && open.front().first) {
+            left_open = open.front().second;
+            partner[left_open] = text.size();
+        }
     }
     [[nodiscard]] bool opens(qsizetype at) const { return partner[at] > at; }
 };
@@ -167,7 +173,7 @@ struct ClosedIsolates {
 // of the embedding, so its letters stand in the paragraph's order as the paragraph's own do.
 [[nodiscard]] std::vector<bool> at_paragraph_level(const QString& text, bool right_to_left,
                                                    const OpenEmbedding& open_to_the_end,
-                                                   const ClosedIsolates& isolates) {
+                                                   const OutermostIsolates& isolates) {
     std::vector<bool> level(text.size(), false);
     const auto own = [right_to_left](QChar::Direction direction) {
         return right_to_left ? direction == QChar::DirR || direction == QChar::DirAL
@@ -250,14 +256,24 @@ struct ClosedIsolates {
         qsizetype end = at;
         while (end < text.size() && (text[end].isSpace() || isolates.opens(end)))
             end = isolates.opens(end) ? isolates.partner[end] + 1 : end + 1;
-        const bool beside_own = at == 0 || end == text.size() || own_letter[at - 1] ||
+        const bool beside_own = at == 0 || end >= text.size() || own_letter[at - 1] ||
                                 own_letter[end] ||
                                 (text[at - 1].isLowSurrogate() && at > 1 && own_letter[at - 2]);
-        for (qsizetype unit = at; unit < end; ++unit) {
-            level[unit] =
-                text[unit] == u'\t' || (!isolates.inside[unit] && !any_explicit && beside_own);
+        for (qsizetype unit = at; unit < end;) {
+            if (!isolates.opens(unit)) {
+                level[unit] = text[unit] == u'\t' || (!any_explicit && beside_own);
+                ++unit;
+                continue;
+            }
+            const qsizetype closes = isolates.partner[unit];
+            level[unit] = !any_explicit && beside_own;
+            for (qsizetype held = unit + 1; held < closes; ++held)
+                level[held] = level[held] || text[held] == u'\t';
+            if (closes < text.size())
+                level[closes] = level[unit];
+            unit = closes + 1;
         }
-        at = end;
+        at = std::min(end, text.size());
     }
     // The mark that opens an embedding left open, after a letter of the paragraph's direction
     // and the blanks after it, ends a run of the paragraph's level whatever the embedding holds:
@@ -279,7 +295,7 @@ struct Breaks {
     const QString& text;
     const std::vector<bool>& level;
     bool right_to_left;
-    const ClosedIsolates& isolates;
+    const OutermostIsolates& isolates;
     std::vector<bool> boundary; // between two characters
     // Explicit directions but for closed isolates and what they hold.
     bool explicit_directions = false;
@@ -288,7 +304,8 @@ struct Breaks {
     OpenEmbedding against;
 
     Breaks(const QString& text, const std::vector<bool>& level, const QList<int>& bounds,
-           bool right_to_left, const OpenEmbedding& open_to_the_end, const ClosedIsolates& isolates)
+           bool right_to_left, const OpenEmbedding& open_to_the_end,
+           const OutermostIsolates& isolates)
         : text(text), level(level), right_to_left(right_to_left), isolates(isolates),
           boundary(text.size() + 1, false) {
         for (const int bound : bounds)
@@ -328,7 +345,9 @@ struct Breaks {
     // number, which sits a level above the run, the line that ends in them does not draw them
     // where the run does.
     [[nodiscard]] bool turns(qsizetype at) const {
-        if ((explicit_directions && !against.holds(at - 1)) || !allowed(at) || isolates.inside[at])
+        const bool held_open = isolates.left_open >= 0 && at > isolates.left_open;
+        if (((explicit_directions || held_open) && !against.holds(at - 1)) || !allowed(at) ||
+            isolates.inside[at])
             return false;
         if (against.overriding)
             return !is_blank(text[at - 1]);
@@ -590,7 +609,7 @@ struct CharacterPlaces::Layout {
         : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
           pieces_layout(text, font) {
         const OpenEmbedding open_to_the_end = open_embedding(text);
-        const ClosedIsolates isolates(text);
+        const OutermostIsolates isolates(text);
         const std::vector<bool> level =
             at_paragraph_level(text, right_to_left, open_to_the_end, isolates);
         const Breaks breaks(text, level, bounds, right_to_left, open_to_the_end, isolates);
@@ -754,7 +773,8 @@ struct CharacterPlaces::Layout {
             return !held.contains(u'\t') && !held.contains(QChar::ParagraphSeparator);
         }
         if (breaks.explicit_directions || to <= from || breaks.isolates.inside[from] ||
-            breaks.isolates.inside[to - 1])
+            breaks.isolates.inside[to - 1] ||
+            (breaks.isolates.left_open >= 0 && to > breaks.isolates.left_open))
             return false;
         const auto other = [this](QChar::Direction direction) {
             return right_to_left ? direction == QChar::DirL
@@ -836,17 +856,24 @@ struct CharacterPlaces::Layout {
                 there += before_tab;
                 Piece::Tab tab{at};
                 qreal width_here = tab_width(here, stop);
-                // Qt counts the width before a tab as it shapes the text, where glyphs that join
-                // several letters may count otherwise than they are drawn. The caret after the
-                // tab stands at its far edge, so the tab as drawn says where Qt took it to
-                // start, less whole stops: the whole text counts the same there.
-                const qreal leading = line.cursorToX(at);
-                const qreal drawn = std::abs(line.cursorToX(at + 1) - leading);
                 qreal counted_otherwise = 0;
-                if (drawn > 0 && fixed(drawn) != fixed(width_here) &&
-                    fixed(drawn) <= fixed(stop) + fixed(stop) / 128) {
-                    counted_otherwise = std::remainder(width_here - drawn, stop);
-                    width_here = drawn;
+                qreal leading = 0;
+                if (!piece.tabs.isEmpty() && piece.tabs.back().at == at - 1) {
+                    // Beside the tab before it, with nothing between: it starts where that one
+                    // ends, on a stop, and no caret need be asked.
+                    leading = right_to_left ? piece.tabs.back().left : piece.tabs.back().right;
+                } else {
+                    // Qt counts the width before a tab as it shapes the text, where glyphs that
+                    // join several letters may count otherwise than they are drawn. The caret
+                    // after the tab stands at its far edge, so the tab as drawn says where Qt
+                    // took it to start, less whole stops: the whole text counts the same there.
+                    leading = line.cursorToX(at);
+                    const qreal drawn = std::abs(line.cursorToX(at + 1) - leading);
+                    if (drawn > 0 && fixed(drawn) != fixed(width_here) &&
+                        fixed(drawn) <= fixed(stop) + fixed(stop) / 128) {
+                        counted_otherwise = std::remainder(width_here - drawn, stop);
+                        width_here = drawn;
+                    }
                 }
                 tab.width = tab_width(before + there + counted_otherwise, stop);
                 tab.left = right_to_left ? leading - width_here : leading;
