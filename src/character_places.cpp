@@ -837,9 +837,14 @@ struct CharacterPlaces::Layout {
                 continue;
             }
             // Qt finds a tab's stop from the width of what comes before it, in logical order:
-            // the line's own start here, the text's start in the field.
-            qreal here = 0;
-            qreal there = 0;
+            // the line's own start here, the text's start in the field. It counts so as it
+            // breaks the line, which its width says; but it draws a line that starts inside a
+            // run of glyphs with what precedes the line counted by glyphs, not by characters,
+            // and where glyphs join several characters, or a character draws several, a tab of
+            // the line may reach another stop as drawn.
+            qreal here = 0;     // as the line counts it
+            qreal there = 0;    // as the whole text counts it
+            qreal drawn_to = 0; // where the last tab ends as drawn, left to right
             int counted = piece.from;
             for (int at = piece.from; at < piece.to; ++at) {
                 if (text[at] != u'\t')
@@ -851,33 +856,27 @@ struct CharacterPlaces::Layout {
                 qreal before_tab = 0;
                 if (counted < at)
                     before_tab = right_to_left ? advance(line, piece, counted, at)
-                                               : line.cursorToX(at) - here;
+                                               : line.cursorToX(at) - drawn_to;
                 here += before_tab;
                 there += before_tab;
                 Piece::Tab tab{at};
-                qreal width_here = tab_width(here, stop);
-                qreal counted_otherwise = 0;
+                const qreal width_here = tab_width(here, stop);
+                tab.width = tab_width(before + there, stop);
+                // Beside the tab before it, with nothing between, it starts where that one ends
+                // and no caret need be asked; else the caret after it stands at its far edge.
+                qreal drawn = width_here;
                 qreal leading = 0;
                 if (!piece.tabs.isEmpty() && piece.tabs.back().at == at - 1) {
-                    // Beside the tab before it, with nothing between: it starts where that one
-                    // ends, on a stop, and no caret need be asked.
                     leading = right_to_left ? piece.tabs.back().left : piece.tabs.back().right;
                 } else {
-                    // Qt counts the width before a tab as it shapes the text, where glyphs that
-                    // join several letters may count otherwise than they are drawn. The caret
-                    // after the tab stands at its far edge, so the tab as drawn says where Qt
-                    // took it to start, less whole stops: the whole text counts the same there.
                     leading = line.cursorToX(at);
-                    const qreal drawn = std::abs(line.cursorToX(at + 1) - leading);
-                    if (drawn > 0 && fixed(drawn) != fixed(width_here) &&
-                        fixed(drawn) <= fixed(stop) + fixed(stop) / 128) {
-                        counted_otherwise = std::remainder(width_here - drawn, stop);
-                        width_here = drawn;
-                    }
+                    const qreal far = std::abs(line.cursorToX(at + 1) - leading);
+                    if (far > 0 && fixed(far) <= fixed(stop) + fixed(stop) / 128)
+                        drawn = far;
                 }
-                tab.width = tab_width(before + there + counted_otherwise, stop);
-                tab.left = right_to_left ? leading - width_here : leading;
-                tab.right = tab.left + width_here;
+                tab.left = right_to_left ? leading - drawn : leading;
+                tab.right = tab.left + drawn;
+                drawn_to = tab.right;
                 piece.tabs.append(tab);
                 piece.width += tab.width - width_here;
                 here += width_here;

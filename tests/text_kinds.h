@@ -96,6 +96,8 @@ struct TextKind {
          QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD\u200E\tabc \u05D8\u05D5\u05D1\u200E "),
          {},
          "a "},
+        // A tab after glyphs that join several letters, where a short line starts among them.
+        {"ligatures before tabs", "ffi(ffi(\tfl", {}, {}},
         // Closed isolates within Latin words, in a field written right to left.
         {"isolates in a Latin run of a right-to-left text",
          QString::fromUtf16(
