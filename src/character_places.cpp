@@ -246,7 +246,7 @@ struct OutermostIsolates {
         own_letter[at] = (level[at] && is_strong(direction_at(text, at))) ||
                          (right_to_left && digit_against_left[at]);
     // A no-break space takes its direction from its sides as a blank does, and so do the marks
-    // of a closed isolate, whose sides are those of the blanks around it: what it holds stays
+    // of an outermost isolate, whose sides are those of the blanks around it: what it holds stays
     // above the paragraph's level, but for its tabs.
     for (qsizetype at = 0; at < text.size();) {
         if (!text[at].isSpace() && !isolates.opens(at)) {
@@ -297,7 +297,7 @@ struct Breaks {
     bool right_to_left;
     const OutermostIsolates& isolates;
     std::vector<bool> boundary; // between two characters
-    // Explicit directions but for closed isolates and what they hold.
+    // Explicit directions but for the marks of the outermost isolates and what closed ones hold.
     bool explicit_directions = false;
     // An embedding left open written against the paragraph's direction, one level above it: the
     // run it holds is drawn reversed from the paragraph's order as one written that way is.
