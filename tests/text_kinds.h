@@ -97,7 +97,7 @@ struct TextKind {
          {},
          "a "},
         // A tab after glyphs that join several letters, where a short line starts among them.
-        {"ligatures before tabs", "ffi(ffi(\tfl", {}, {}},
+        {"ligatures before tabs", "ffi(ffi(\tfl"},
         // Closed isolates within Latin words, in a field written right to left.
         {"isolates in a Latin run of a right-to-left text",
          QString::fromUtf16(
