@@ -3,6 +3,7 @@
 // reader or a test robot sends and the events it listens to. The test runs the real window on an X
 // display inside a session bus of its own (CTest starts it under xvfb-run and dbus-run-session,
 // once more at twice the pixel density) and skips, saying why, without them.
+#include "accessibility.h"
 #include "accessible_items.h"
 #include "character_places.h"
 #include "hub_windows.h"
@@ -688,7 +689,7 @@ private slots:
         bridge_bus.unregisterObject(tree);
         QVERIFY(bridge_bus.registerVirtualObject(tree, bridge, QDBusConnection::SubPath));
 
-        install_accessible_items();
+        install_accessibility();
         QVERIFY(bridge_bus.objectRegisteredAt(tree) != bridge);
         const Ref root = target("root");
         const QDBusMessage all =

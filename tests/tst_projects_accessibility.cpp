@@ -3,6 +3,7 @@
 // edit like any other, and so is every request of the editable-text interface that the
 // platform's accessibility bus forwards, for the search field and the new project's name. The
 // list's scroll bar tells where the list stands and moves it, unless the list takes no input.
+#include "accessibility.h"
 #include "accessible_items.h"
 #include "hub_windows.h"
 #include "quick_items.h"
@@ -448,7 +449,7 @@ private slots:
     void a_field_is_placed_and_shown_as_qt_quick_places_an_element() {
         QFETCH(QString, settings);
         QFETCH(QString, text);
-        install_accessible_items();
+        install_accessibility();
         QQuickWindow window;
         window.setGeometry(30, 40, 400, 100);
         QQmlEngine engine;
@@ -483,7 +484,7 @@ private slots:
     // Where Qt Quick's attached object has no caret listener of the name the fields drop, every
     // caret move is reported twice: the hub says so once, however many fields it exposes.
     void a_caret_listener_it_cannot_drop_is_said_once() {
-        install_accessible_items();
+        install_accessibility();
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nTextInput { text: \"cena\" }", QUrl());
@@ -509,7 +510,7 @@ private slots:
     }
     void a_field_the_user_cannot_type_into_takes_no_edit() {
         QFETCH(QString, settings);
-        install_accessible_items();
+        install_accessibility();
         QQmlEngine engine;
         QQmlComponent component(&engine);
         component.setData(("import QtQuick\nTextInput { text: \"fixo\"; Accessible.role: "

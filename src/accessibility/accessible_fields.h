@@ -13,7 +13,7 @@ class QAccessibleInterface;
 class QQuickItem;
 
 // The interface of an exposed single-line text input, for the hub's accessibility factory
-// (install_accessible_items); null for any other item.
+// (install_accessibility); null for any other item.
 [[nodiscard]] QAccessibleInterface* new_accessible_field(QQuickItem* item);
 
 // Keeps the text typed, committed by an input method or pasted by keys into an exposed editable

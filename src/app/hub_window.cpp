@@ -1,6 +1,6 @@
 #include "hub_window.h"
 
-#include "accessible_items.h"
+#include "accessibility.h"
 #include "graphics_api.h"
 #include "startup_messages.h"
 
@@ -281,7 +281,7 @@ HubWindowResult HubWindow::build(const QUrl& root_url) {
     std::shared_ptr<HubWindow> hub(new HubWindow());
     hub->owned_app_ = ensure_application();
     keep_to_available_graphics();
-    install_accessible_items();
+    install_accessibility();
     hub->engine_ = std::make_unique<QQmlEngine>();
     hub->engine_->addImportPath(QStringLiteral("qrc:/"));
 

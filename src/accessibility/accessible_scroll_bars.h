@@ -13,5 +13,5 @@ class QAccessibleInterface;
 class QQuickItem;
 
 // The interface of an exposed Quick Controls scroll bar, for the hub's accessibility factory
-// (install_accessible_items); null for any other item.
+// (install_accessibility); null for any other item.
 [[nodiscard]] QAccessibleInterface* new_accessible_scroll_bar(QQuickItem* item);

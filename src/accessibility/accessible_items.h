@@ -13,12 +13,6 @@
 class QObject;
 class QWindow;
 
-// Installs the hub's own interfaces, the text fields' and the scroll bars', as one factory, and
-// the text fields' guard over typed text (keep_typed_text_whole). Call it before the first window
-// is built, once the application exists: an interface made for an element before is kept for
-// that element's life. Calling it again changes nothing.
-void install_accessible_items();
-
 // The element's `Accessible` attached object, made by QML as a child of the element when the
 // element sets any of its properties (or a Quick Control sets them for it); null when none is.
 [[nodiscard]] QObject* accessible_attached(const QObject* object);
