@@ -1,7 +1,8 @@
+#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include "core_test.h"
 #include "install_worker.h"
 
-#include <QtTest>
-
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -147,151 +148,143 @@ std::vector<Shown> one_installation(const std::string& size, bool installed_befo
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::string)
+// What every other test shortens: twenty steps of 150 ms, each posting its twentieth, and
+// 1200 ms of installing, about four seconds in all.
+TEST_CASE("the_real_timing_is_twenty_steps_of_150_ms_then_1200_ms") {
+    const InstallTiming real;
+    CHECK_EQ(real.steps, 20);
+    CHECK_EQ(real.step.count(), 150);
+    CHECK_EQ(real.install.count(), 1200);
+    CHECK_EQ((real.steps * real.step + real.install).count(), 4200);
+}
 
-class TestInstallWorker : public QObject {
-    Q_OBJECT
+TEST_CASE("installs_one_version") {
+    struct Row {
+        std::string version;
+        std::string size;
+    };
+    const std::vector<Row> rows{{"12.5", "50 MB"}, {"12.4", "49 MB"}, {"12.3", "48 MB"},
+                                {"12.2", "47 MB"}, {"12.1", "46 MB"}, {"12", "31 MB"},
+                                {"11.9", "13 MB"}, {"11.8", "12 MB"}, {"10.9", "12 MB"}};
+    for (const Row& row : rows) {
+        const std::string& version = row.version;
+        SUBCASE(version.c_str()) {
+            const Bench bench;
+            const std::vector<VersionRow> before = bench.with_data(build_version_model);
 
-private slots:
-    // What every other test shortens: twenty steps of 150 ms, each posting its twentieth, and
-    // 1200 ms of installing, about four seconds in all.
-    void the_real_timing_is_twenty_steps_of_150_ms_then_1200_ms() {
-        const InstallTiming real;
-        QCOMPARE(real.steps, 20);
-        QCOMPARE(real.step.count(), 150);
-        QCOMPARE(real.install.count(), 1200);
-        QCOMPARE((real.steps * real.step + real.install).count(), 4200);
-    }
+            bench.install(version);
+            CHECK_EQ(bench.pushes->size(), std::size_t(1)); // the handler's own push, at once
+            REQUIRE(run_until(*bench.loop, [&] { return bench.idle(version); }));
 
-    void installs_one_version_data() {
-        QTest::addColumn<std::string>("version");
-        QTest::addColumn<std::string>("size");
-        QTest::newRow("12.5") << std::string("12.5") << std::string("50 MB");
-        QTest::newRow("12.4") << std::string("12.4") << std::string("49 MB");
-        QTest::newRow("12.3") << std::string("12.3") << std::string("48 MB");
-        QTest::newRow("12.2") << std::string("12.2") << std::string("47 MB");
-        QTest::newRow("12.1") << std::string("12.1") << std::string("46 MB");
-        QTest::newRow("12") << std::string("12") << std::string("31 MB");
-        QTest::newRow("11.9") << std::string("11.9") << std::string("13 MB");
-        QTest::newRow("11.8") << std::string("11.8") << std::string("12 MB");
-        QTest::newRow("10.9") << std::string("10.9") << std::string("12 MB");
-    }
-    void installs_one_version() {
-        QFETCH(std::string, version);
-        QFETCH(std::string, size);
-        const Bench bench;
-        const std::vector<VersionRow> before = bench.with_data(build_version_model);
-
-        bench.install(version);
-        QCOMPARE(bench.pushes->size(), std::size_t(1)); // the handler's own push, at once
-        QVERIFY(run_until(*bench.loop, [&] { return bench.idle(version); }));
-
-        // Exactly one push per step, and each one shows the next state.
-        QCOMPARE(bench.pushes->size(), std::size_t(1 + posts_per_install));
-        QCOMPARE(shown_over_time(*bench.pushes, version),
-                 one_installation(size, version == CURRENT_VERSION));
-        QCOMPARE(row_of(bench.pushes->at(1), version).progress, 0.05f);
-        QCOMPARE(row_of(bench.pushes->at(21), version).progress, 1.0f);
-        QCOMPARE(row_of(bench.pushes->back(), version).progress, 0.0f);
-        for (const VersionRow& other : bench.pushes->back())
-            if (other.version != version)
-                QCOMPARE(other, row_of(before, other.version));
-        QVERIFY(bench.nothing_under_way());
-        QVERIFY(wait_for_attempts(*bench.loop, posts_per_install));
-    }
-
-    void installs_all_nine_at_once() {
-        const Bench bench;
-        for (const VersionInfo& info : version_history())
-            bench.install(std::string(info.version));
-        QVERIFY(run_until(*bench.loop, [&] { return bench.nothing_under_way(); }));
-
-        // The installs started one after the other, each with its own first push.
-        for (std::size_t started = 0; started < version_history().size(); ++started) {
-            const std::string version(version_history()[started].version);
-            QCOMPARE(shown_over_time(*bench.pushes, version, started),
-                     one_installation(download_size_text(version), version == CURRENT_VERSION));
+            // Exactly one push per step, and each one shows the next state.
+            REQUIRE_EQ(bench.pushes->size(), std::size_t(1 + posts_per_install));
+            CHECK_EQ(shown_over_time(*bench.pushes, version),
+                     one_installation(row.size, version == CURRENT_VERSION));
+            CHECK_EQ(row_of(bench.pushes->at(1), version).progress, 0.05f);
+            CHECK_EQ(row_of(bench.pushes->at(21), version).progress, 1.0f);
+            CHECK_EQ(row_of(bench.pushes->back(), version).progress, 0.0f);
+            for (const VersionRow& other : bench.pushes->back())
+                if (other.version != version)
+                    CHECK_EQ(other, row_of(before, other.version));
+            CHECK(bench.nothing_under_way());
+            REQUIRE(wait_for_attempts(*bench.loop, posts_per_install));
         }
-        bench.with_data([](const HubData& d) {
-            QCOMPARE(d.installed_versions.size(), std::size_t(9)); // 12.5 not added twice
-            QVERIFY(!has_uninstalled_versions(d));
-        });
-        QVERIFY(wait_for_attempts(*bench.loop, 9 * posts_per_install));
     }
+}
 
-    // Both workers' posts apply in arrival order; the version ends installed once.
-    void installs_a_version_already_installing() {
-        const Bench bench;
-        bench.install("12.4");
-        QVERIFY(run_until(*bench.loop, [&] {
-            return bench.with_data(
-                       [](const HubData& d) { return d.install_progress.at("12.4"); }) >= 0.25f;
-        }));
-        bench.install("12.4");
-        const VersionRow restarted = row_of(bench.pushes->back(), "12.4");
-        QCOMPARE(restarted.install_state, std::string("downloading"));
-        QCOMPARE(restarted.progress_text, std::string("0%"));
-        QCOMPARE(restarted.download_size_text, std::string("49 MB"));
+TEST_CASE("installs_all_nine_at_once") {
+    const Bench bench;
+    for (const VersionInfo& info : version_history())
+        bench.install(std::string(info.version));
+    REQUIRE(run_until(*bench.loop, [&] { return bench.nothing_under_way(); }));
 
-        QVERIFY(run_until(*bench.loop, [&] {
-            const std::lock_guard lock(bench.loop->mutex);
-            return bench.loop->attempts == 2 * posts_per_install && bench.loop->queue.empty();
-        }));
-        bench.with_data([](const HubData& d) {
-            QCOMPARE(std::count(d.installed_versions.begin(), d.installed_versions.end(), "12.4"),
-                     1);
-        });
-        QVERIFY(bench.nothing_under_way());
-        QVERIFY(row_of(bench.pushes->back(), "12.4").installed);
+    // The installs started one after the other, each with its own first push.
+    for (std::size_t started = 0; started < version_history().size(); ++started) {
+        const std::string version(version_history()[started].version);
+        CHECK_EQ(shown_over_time(*bench.pushes, version, started),
+                 one_installation(download_size_text(version), version == CURRENT_VERSION));
     }
+    bench.with_data([](const HubData& d) {
+        CHECK_EQ(d.installed_versions.size(), std::size_t(9)); // 12.5 not added twice
+        CHECK(!has_uninstalled_versions(d));
+    });
+    REQUIRE(wait_for_attempts(*bench.loop, 9 * posts_per_install));
+}
 
-    void uninstall_during_an_install_data() {
-        QTest::addColumn<std::string>("version");
-        QTest::newRow("a version not installed") << std::string("12.4");
-        QTest::newRow("the current version, installed") << std::string("12.5");
-    }
-    // Uninstalling only takes the version off the list; the installation still ends with it.
-    void uninstall_during_an_install() {
-        QFETCH(std::string, version);
-        const Bench bench;
-        bench.install(version);
-        QVERIFY(run_until(*bench.loop, [&] {
-            return bench.with_data(
-                       [&](const HubData& d) { return d.install_progress.at(version); }) >= 0.5f;
-        }));
-        bench.with_data([&](HubData& d) { uninstall_version(d, version); });
-        const VersionRow during = bench.with_data(
-            [&](const HubData& d) { return row_of(build_version_model(d), version); });
-        QCOMPARE(during.install_state, std::string("downloading"));
-        QVERIFY(!during.installed);
-        QVERIFY(bench.with_data(has_uninstalled_versions));
+// Both workers' posts apply in arrival order; the version ends installed once.
+TEST_CASE("installs_a_version_already_installing") {
+    const Bench bench;
+    bench.install("12.4");
+    REQUIRE(run_until(*bench.loop, [&] {
+        return bench.with_data([](const HubData& d) { return d.install_progress.at("12.4"); }) >=
+               0.25f;
+    }));
+    bench.install("12.4");
+    const VersionRow restarted = row_of(bench.pushes->back(), "12.4");
+    CHECK_EQ(restarted.install_state, std::string("downloading"));
+    CHECK_EQ(restarted.progress_text, std::string("0%"));
+    CHECK_EQ(restarted.download_size_text, std::string("49 MB"));
 
-        QVERIFY(run_until(*bench.loop, [&] { return bench.idle(version); }));
-        QVERIFY(row_of(bench.pushes->back(), version).installed);
-        QVERIFY(wait_for_attempts(*bench.loop, posts_per_install));
-    }
-
-    // Once the loop has ended, the worker carries on but nothing it posts runs.
-    void drops_posts_after_the_loop_ended() {
-        const Bench bench;
-        bench.install("12.4");
-        QVERIFY(run_until(*bench.loop, [&] { return bench.pushes->size() >= 3; }));
-        end_loop(*bench.loop);
-        const HubData at_end = bench.with_data([](const HubData& d) { return d; });
-        const std::size_t pushes_at_end = bench.pushes->size();
-
-        QVERIFY(wait_for_attempts(*bench.loop, posts_per_install));
-        QCOMPARE(bench.pushes->size(), pushes_at_end);
-        bench.with_data([&](const HubData& d) {
-            QCOMPARE(d.install_states, at_end.install_states);
-            QCOMPARE(d.install_progress, at_end.install_progress);
-            QCOMPARE(d.installed_versions, at_end.installed_versions);
-        });
+    REQUIRE(run_until(*bench.loop, [&] {
         const std::lock_guard lock(bench.loop->mutex);
-        QVERIFY(bench.loop->dropped > 0);
-        QVERIFY(bench.loop->queue.empty());
-    }
-};
+        return bench.loop->attempts == 2 * posts_per_install && bench.loop->queue.empty();
+    }));
+    bench.with_data([](const HubData& d) {
+        CHECK_EQ(std::count(d.installed_versions.begin(), d.installed_versions.end(), "12.4"), 1);
+    });
+    CHECK(bench.nothing_under_way());
+    CHECK(row_of(bench.pushes->back(), "12.4").installed);
+}
 
-QTEST_GUILESS_MAIN(TestInstallWorker)
-#include "tst_install_worker.moc"
+// Uninstalling only takes the version off the list; the installation still ends with it.
+TEST_CASE("uninstall_during_an_install") {
+    struct Row {
+        std::string tag;
+        std::string version;
+    };
+    const std::vector<Row> rows{{"a version not installed", "12.4"},
+                                {"the current version, installed", "12.5"}};
+    for (const Row& row : rows) {
+        const std::string& version = row.version;
+        SUBCASE(row.tag.c_str()) {
+            const Bench bench;
+            bench.install(version);
+            REQUIRE(run_until(*bench.loop, [&] {
+                return bench.with_data([&](const HubData& d) {
+                    return d.install_progress.at(version);
+                }) >= 0.5f;
+            }));
+            bench.with_data([&](HubData& d) { uninstall_version(d, version); });
+            const VersionRow during = bench.with_data(
+                [&](const HubData& d) { return row_of(build_version_model(d), version); });
+            CHECK_EQ(during.install_state, std::string("downloading"));
+            CHECK(!during.installed);
+            CHECK(bench.with_data(has_uninstalled_versions));
+
+            REQUIRE(run_until(*bench.loop, [&] { return bench.idle(version); }));
+            CHECK(row_of(bench.pushes->back(), version).installed);
+            REQUIRE(wait_for_attempts(*bench.loop, posts_per_install));
+        }
+    }
+}
+
+// Once the loop has ended, the worker carries on but nothing it posts runs.
+TEST_CASE("drops_posts_after_the_loop_ended") {
+    const Bench bench;
+    bench.install("12.4");
+    REQUIRE(run_until(*bench.loop, [&] { return bench.pushes->size() >= 3; }));
+    end_loop(*bench.loop);
+    const HubData at_end = bench.with_data([](const HubData& d) { return d; });
+    const std::size_t pushes_at_end = bench.pushes->size();
+
+    REQUIRE(wait_for_attempts(*bench.loop, posts_per_install));
+    CHECK_EQ(bench.pushes->size(), pushes_at_end);
+    bench.with_data([&](const HubData& d) {
+        CHECK_EQ(d.install_states, at_end.install_states);
+        CHECK_EQ(d.install_progress, at_end.install_progress);
+        CHECK_EQ(d.installed_versions, at_end.installed_versions);
+    });
+    const std::lock_guard lock(bench.loop->mutex);
+    CHECK(bench.loop->dropped > 0);
+    CHECK(bench.loop->queue.empty());
+}

@@ -1,7 +1,6 @@
 #include "hub_app.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QProcess>
@@ -9,18 +8,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
+
+// Paths cross between the toolkit and the core only as text, UTF-8 on the core's side, and only
+// through these two; the core alone makes paths of them, right on every system.
+std::string path_text(const QString& path) {
+    return path.toStdString();
+}
+QString qt_path_text(const std::string& path) {
+    return QString::fromStdString(path);
+}
 
 std::optional<std::string> chosen(const QString& path) {
     if (path.isEmpty())
         return std::nullopt;
-    return path.toStdString();
+    return path_text(path);
 }
 
 void on_navigate(const HubWindowWeak& window, int page) {
@@ -42,18 +44,15 @@ void change_and_push(const HubWindowWeak& window, const SharedHubData& state, Ch
 
 HubServices native_services(const HubWindow& window) {
     HubServices services;
-    services.launcher.executable_path = []() -> std::optional<std::filesystem::path> {
-        const QString path = QCoreApplication::applicationFilePath();
-        if (path.isEmpty())
-            return std::nullopt;
-        return std::filesystem::path(path.toStdString());
+    services.launcher.executable_path = [] {
+        return chosen(QCoreApplication::applicationFilePath());
     };
     // The window shows no message, so a user who started the hub from a terminal learns there
     // why nothing happened.
     services.launcher.start_detached = [](const std::string& program, const std::string& argument) {
         QProcess editor;
-        editor.setProgram(QString::fromStdString(program));
-        editor.setArguments({QString::fromStdString(argument)});
+        editor.setProgram(qt_path_text(program));
+        editor.setArguments({qt_path_text(argument)});
         if (editor.startDetached())
             return true;
         std::fprintf(stderr, "Error: the editor %s did not start: %s\n", program.c_str(),
@@ -77,69 +76,34 @@ HubServices native_services(const HubWindow& window) {
 namespace {
 
 // The real faces are about 150 KB each.
-constexpr qint64 font_size_limit = 16 * 1024 * 1024;
+constexpr std::uint64_t font_size_limit = 16 * 1024 * 1024;
 
-void skip_font(const std::filesystem::path& path, const char* why) {
-    std::fprintf(stderr, "Warning: the font file %s is skipped: %s\n", path.string().c_str(), why);
-}
-
-// The bytes of a font file, or nothing. A file that cannot be opened is passed over silently;
-// anything that could block the start or fill the memory (a FIFO, a device, a huge file) is
-// never read, and says so.
-std::optional<QByteArray> read_font_file(const std::filesystem::path& path) {
-#ifdef _WIN32
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
-        return std::nullopt;
-    if (!std::filesystem::is_regular_file(status)) {
-        skip_font(path, "it is not a regular file");
-        return std::nullopt;
-    }
-    QFile file(QString::fromStdWString(path.wstring()));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(font_size_limit + 1);
-#else
-    // Checked before the open, so a device is never opened, and again on the open file, so an
-    // entry swapped in between cannot block (O_NONBLOCK) or balloon (fstat and the read limit).
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    if (!S_ISREG(info.st_mode)) {
-        skip_font(path, "it is not a regular file");
-        return std::nullopt;
-    }
-    if (info.st_size > font_size_limit) {
-        skip_font(path, "it is larger than 16 MiB");
-        return std::nullopt;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        skip_font(path, "it is not a regular file");
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(font_size_limit + 1);
-#endif
-    if (bytes.size() > font_size_limit) {
-        skip_font(path, "it is larger than 16 MiB");
-        return std::nullopt;
-    }
-    return bytes;
+void skip_font(const std::string& path, const char* why) {
+    std::fprintf(stderr, "Warning: the font file %s is skipped: %s\n", path.c_str(), why);
 }
 
 } // namespace
 
-void register_fonts(const std::filesystem::path& folder) {
+// A file that cannot be opened is passed over silently; anything that could block the start or
+// fill the memory (a FIFO, a device, a huge file) is never read, and says so.
+void register_fonts(const std::string& folder) {
     for (const char* name : {"Poppins-Regular.ttf", "Poppins-Medium.ttf", "Poppins-SemiBold.ttf",
                              "Poppins-Bold.ttf", "Poppins-ExtraBold.ttf"}) {
-        if (const auto bytes = read_font_file(folder / name))
-            QFontDatabase::addApplicationFontFromData(*bytes);
+        const std::string path = join_path(folder, name);
+        const SmallFile file = read_small_file(path, font_size_limit);
+        switch (file.status) {
+        case SmallFile::Status::Read:
+            QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(file.bytes));
+            break;
+        case SmallFile::Status::NotRegular:
+            skip_font(path, "it is not a regular file");
+            break;
+        case SmallFile::Status::TooLarge:
+            skip_font(path, "it is larger than 16 MiB");
+            break;
+        case SmallFile::Status::Unreadable:
+            break;
+        }
     }
 }
 

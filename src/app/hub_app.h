@@ -5,7 +5,6 @@
 #include "hub_window.h"
 #include "install_worker.h"
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,9 +23,9 @@ struct HubServices {
 // event loop.
 [[nodiscard]] HubServices native_services(const HubWindow& window);
 
-// Adds the five Poppins faces found in the folder to the application's fonts; unreadable files
-// are skipped.
-void register_fonts(const std::filesystem::path& folder);
+// Adds the five Poppins faces found in the folder (UTF-8 text) to the application's fonts;
+// unreadable files are skipped.
+void register_fonts(const std::string& folder);
 
 // Pushes the whole state into the window.
 void apply_to_ui(HubWindow& window, const HubData& data);

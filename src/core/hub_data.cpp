@@ -12,10 +12,16 @@
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -96,22 +102,46 @@ std::string_view trim_white_space(std::string_view text) {
     return seen_content ? text.substr(begin, end - begin) : std::string_view{};
 }
 
-std::string path_text(const fs::path& path) {
 #ifdef _WIN32
-    const std::u8string utf8 = path.u8string();
-    return {utf8.begin(), utf8.end()};
-#else
-    return path.native();
-#endif
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
 }
 
-fs::path path_from_text(std::string_view text) {
-#ifdef _WIN32
-    return fs::path(std::u8string(text.begin(), text.end()));
-#else
-    return fs::path(std::string(text));
-#endif
+// UTF-16 as UTF-8; a lone half of a pair becomes U+FFFD, or, when exact, makes the result
+// nothing. NTFS keeps any sequence of 16-bit units as a name, pairs or not.
+std::optional<std::string> utf8_from_utf16(std::wstring_view text, bool exact) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (exact)
+                return std::nullopt;
+            cp = 0xFFFD;
+        }
+        append_utf8(out, cp);
+    }
+    return out;
 }
+#endif
 
 struct Metadata {
     std::uint64_t size = 0;
@@ -119,27 +149,51 @@ struct Metadata {
 };
 
 #ifdef _WIN32
-// Size and last-write time, following links; nothing when the metadata cannot be read.
-std::optional<Metadata> read_metadata(const fs::path& path) {
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec)
+// A FILETIME counts 100 ns steps from 1601-01-01 00:00:00 UTC.
+FileTime file_time(const FILETIME& time) {
+    constexpr std::int64_t ticks_per_second = 10'000'000;
+    constexpr std::int64_t ticks_to_1970 = 116'444'736'000'000'000;
+    const auto ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime));
+    const std::int64_t since_1970 = ticks - ticks_to_1970;
+    std::int64_t seconds = since_1970 / ticks_per_second;
+    std::int64_t rest = since_1970 % ticks_per_second;
+    if (rest < 0) {
+        rest += ticks_per_second;
+        --seconds;
+    }
+    return {seconds, static_cast<std::int32_t>(rest * 100)};
+}
+
+std::uint64_t file_size(DWORD high, DWORD low) {
+    return static_cast<std::uint64_t>(high) << 32 | low;
+}
+
+// Opens the entry for reading its attributes, or its bytes too, following links; a folder opens
+// as well.
+HANDLE open_followed(const fs::path& path, DWORD access) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Size and last-write time as the folder's listing gave them: the time to 100 ns and over its
+// whole range, where the C runtime's stat gives whole seconds and nothing before 1970. A link
+// (a reparse point) is followed to what it names; nothing when that cannot be read.
+std::optional<Metadata> read_metadata(const WIN32_FIND_DATAW& found, const fs::path& path) {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return Metadata{file_size(found.nFileSizeHigh, found.nFileSizeLow),
+                        file_time(found.ftLastWriteTime)};
+    }
+    const HANDLE handle = open_followed(path, FILE_READ_ATTRIBUTES);
+    if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    Metadata meta;
-    if (fs::is_regular_file(status)) {
-        const auto size = fs::file_size(path, ec);
-        meta.size = ec ? 0 : size;
-    }
-    const auto written = fs::last_write_time(path, ec);
-    if (!ec) {
-        const auto since = std::chrono::file_clock::to_sys(written).time_since_epoch();
-        const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
-        meta.write_time = FileTime{
-            seconds.count(),
-            static_cast<std::int32_t>(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
-    }
-    return meta;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (!read)
+        return std::nullopt;
+    return Metadata{file_size(info.nFileSizeHigh, info.nFileSizeLow),
+                    file_time(info.ftLastWriteTime)};
 }
 #else
 // Size and last-write time of the entry named in the open folder, following links; nothing when
@@ -197,17 +251,24 @@ bool is_project_name(std::string_view name) {
 // An unlistable folder visits nothing; entries listed before a read error are still visited.
 template <typename Visit> void for_each_project(const std::string& folder, Visit&& visit) {
 #ifdef _WIN32
-    std::error_code ec;
-    fs::directory_iterator it(path_from_text(folder), ec);
-    if (ec)
+    // One listing call gives each entry's name, size and time, as readdir and stat do together:
+    // only links cost a call of their own. A name that is not valid UTF-16 is left out, as a
+    // name that is not valid UTF-8 is elsewhere.
+    if (folder.empty())
         return;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        const std::string name = path_text(it->path().filename());
-        if (is_project_name(name))
-            visit(name, read_metadata(it->path()));
-    }
+    const fs::path folder_path = path_from_utf8(folder);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        FindFirstFileExW((folder_path / L"*").c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const auto name = utf8_from_utf16(found.cFileName, true);
+        if (name && is_project_name(*name))
+            visit(std::string_view(*name), read_metadata(found, folder_path / found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 #else
     // Each project is stat'ed relative to the open folder, so the folder's path is resolved once
     // and no path is built for the lookup.
@@ -223,9 +284,53 @@ template <typename Visit> void for_each_project(const std::string& folder, Visit
 #endif
 }
 
-#ifndef _WIN32
-// The folder text joined with a file name, as the folder's path and the name would join.
-std::string joined(const std::string& folder, std::string_view name) {
+} // namespace
+
+fs::path path_from_utf8(std::string_view text) {
+#ifdef _WIN32
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = decode_utf8(text, i);
+        if (!decoded)
+            ++i;
+        const char32_t cp = decoded.value_or(0xFFFD);
+        if (cp >= 0x10000) {
+            wide.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<wchar_t>(cp));
+        }
+    }
+    return fs::path(std::move(wide));
+#else
+    return fs::path(std::string(text));
+#endif
+}
+
+std::string utf8_from_path(const fs::path& path) {
+#ifdef _WIN32
+    return *utf8_from_utf16(path.native(), false);
+#else
+    return path.native();
+#endif
+}
+
+std::optional<std::string> exact_utf8_from_path(const fs::path& path) {
+#ifdef _WIN32
+    return utf8_from_utf16(path.native(), true);
+#else
+    if (!is_valid_utf8(path.native()))
+        return std::nullopt;
+    return path.native();
+#endif
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+#ifdef _WIN32
+    return utf8_from_path(path_from_utf8(folder) / path_from_utf8(name));
+#else
+    // As the folder's path and the name would join, without building either.
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
     path = folder;
@@ -233,10 +338,8 @@ std::string joined(const std::string& folder, std::string_view name) {
         path += '/';
     path += name;
     return path;
-}
 #endif
-
-} // namespace
+}
 
 void scan_projects(HubData& data) {
     data.projects = {}; // what the last scan found is let go before the folder is read again
@@ -249,11 +352,7 @@ void scan_projects(HubData& data) {
 
         ProjectEntry entry;
         entry.name = std::string(stem);
-#ifdef _WIN32
-        entry.path = path_text(path_from_text(data.projects_folder) / path_from_text(file_name));
-#else
-        entry.path = joined(data.projects_folder, file_name);
-#endif
+        entry.path = join_path(data.projects_folder, file_name);
         if (meta) {
             entry.size = meta->size;
             entry.write_time = meta->write_time;
@@ -329,6 +428,33 @@ std::string project_name_from_input(std::string_view typed) {
     return trimmed.empty() ? std::string("projeto") : std::string(trimmed);
 }
 
+#ifdef _WIN32
+namespace {
+
+// Windows opens the device, not a file, for a name whose part before the first dot, trailing
+// blanks dropped, is one it keeps for a device, in any letter case: CON, PRN, AUX, NUL, COM0 to
+// COM9 and LPT0 to LPT9 (also with the digits ¹ ² ³), CONIN$ and CONOUT$. So NUL.txt and
+// "com1 .tarv" are devices too.
+bool is_device_name(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+        base == "CONOUT$")
+        return true;
+    if (!base.starts_with("COM") && !base.starts_with("LPT"))
+        return false;
+    const std::string_view digit = std::string_view(base).substr(3);
+    return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\u00b9" ||
+           digit == "\u00b2" || digit == "\u00b3";
+}
+
+} // namespace
+#endif
+
 bool is_plain_file_name(std::string_view name) {
     if (name.empty() || name == "." || name == "..")
         return false;
@@ -346,8 +472,8 @@ bool is_plain_file_name(std::string_view name) {
 #endif
     }
 #ifdef _WIN32
-    // Windows drops trailing dots and blanks and reserves device names.
-    if (name.back() == '.' || name.back() == ' ')
+    // Windows drops trailing dots and blanks, and keeps device names.
+    if (name.back() == '.' || name.back() == ' ' || is_device_name(name))
         return false;
 #endif
     return true;
@@ -368,16 +494,6 @@ std::string project_file_bytes(std::string_view name) {
 
 namespace {
 
-// Create-new mode: the open fails when anything already has the name, so a file, folder or link
-// that appears after the name was chosen is never written through or replaced.
-std::FILE* create_new_file(const fs::path& path) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"wbx");
-#else
-    return std::fopen(path.c_str(), "wbx");
-#endif
-}
-
 // Removes the directory entry itself in one call: a link goes, never what it points to, and a
 // folder, even one put in place of a file just now, is refused.
 bool remove_entry_itself(const fs::path& path) {
@@ -388,6 +504,29 @@ bool remove_entry_itself(const fs::path& path) {
 #endif
 }
 
+// Create-new mode: the open fails when anything already has the name, so a file, folder or link
+// that appears after the name was chosen is never written through or replaced.
+std::FILE* create_new_file(const fs::path& path) {
+#ifdef _WIN32
+    // The C runtime's fopen ignores the "x" of "wbx" and would overwrite; its exclusive open is
+    // _O_EXCL, the system's CREATE_NEW, which a name in another letter case also refuses.
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* const file = _fdopen(fd, "wb");
+    if (!file) {
+        const int error = errno;
+        _close(fd);
+        remove_entry_itself(path); // created just now, and empty
+        errno = error;
+    }
+    return file;
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
 } // namespace
 
 CreateResult write_project_file(const HubData& data, std::string_view typed_name,
@@ -395,20 +534,21 @@ CreateResult write_project_file(const HubData& data, std::string_view typed_name
     const std::string name = project_name_from_input(typed_name);
     if (!is_plain_file_name(name))
         return CreateResult::InvalidName;
-    const fs::path path = path_from_text(data.projects_folder) / path_from_text(name + ".tarv");
+    const fs::path path = path_from_utf8(data.projects_folder) / path_from_utf8(name + ".tarv");
     if (path_out)
-        *path_out = path_text(path);
+        *path_out = utf8_from_path(path);
 
     const auto failed = [&](int error) {
         if (error_out)
-            *error_out = path_text(path) + ": " + std::strerror(error);
+            *error_out = utf8_from_path(path) + ": " + std::strerror(error);
         return CreateResult::WriteFailed;
     };
     std::FILE* file = create_new_file(path);
     if (!file) {
         const int error = errno;
         std::error_code ec;
-        if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec)
+        if (error == EEXIST ||
+            (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec))
             return CreateResult::Exists;
         return failed(error);
     }
@@ -449,14 +589,14 @@ bool is_executable_file(const fs::path& path) {
 
 } // namespace
 
-std::string find_editor(const std::optional<fs::path>& executable) {
+std::string find_editor(const std::optional<std::string>& executable) {
     const std::string editor = editor_file_name();
-    fs::path folder = executable ? executable->parent_path() : fs::path();
+    fs::path folder = executable ? path_from_utf8(*executable).parent_path() : fs::path();
     for (int probed = 0; probed < 6; ++probed) {
         for (const char* sub : {"target/debug", "target/release"}) {
             const fs::path candidate = folder / sub / editor;
             if (is_executable_file(candidate))
-                return path_text(candidate);
+                return utf8_from_path(candidate);
         }
         if (folder.empty())
             break;
@@ -466,6 +606,87 @@ std::string find_editor(const std::optional<fs::path>& executable) {
         folder = std::move(parent);
     }
     return editor;
+}
+
+SmallFile read_small_file(const std::string& path, std::uint64_t limit) {
+    SmallFile file;
+    // Reads up to one byte past the limit, which tells a file that grew since its size was
+    // read; the buffer starts at that size and grows only with such a file.
+    const auto read_all = [&](std::uint64_t size, auto&& read_some) {
+        std::string bytes(static_cast<std::size_t>(std::min(size, limit) + 1), '\0');
+        std::size_t filled = 0;
+        while (true) {
+            if (filled == bytes.size()) {
+                if (filled > limit)
+                    break;
+                bytes.resize(
+                    static_cast<std::size_t>(std::min<std::uint64_t>(2 * filled, limit + 1)));
+            }
+            const long long got = read_some(bytes.data() + filled, bytes.size() - filled);
+            if (got < 0)
+                return;
+            if (got == 0)
+                break;
+            filled += static_cast<std::size_t>(got);
+        }
+        if (filled > limit) {
+            file.status = SmallFile::Status::TooLarge;
+            return;
+        }
+        bytes.resize(filled);
+        file.bytes = std::move(bytes);
+        file.status = SmallFile::Status::Read;
+    };
+#ifdef _WIN32
+    // A device name opens the device, so what was opened is asked what it is before a read.
+    const HANDLE handle = open_followed(path_from_utf8(path), GENERIC_READ);
+    if (handle == INVALID_HANDLE_VALUE)
+        return file;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        file.status = SmallFile::Status::NotRegular;
+    } else if (file_size(info.nFileSizeHigh, info.nFileSizeLow) > limit) {
+        file.status = SmallFile::Status::TooLarge;
+    } else {
+        read_all(file_size(info.nFileSizeHigh, info.nFileSizeLow),
+                 [&](char* into, std::size_t size) -> long long {
+                     DWORD got = 0;
+                     const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+                     return ReadFile(handle, into, asked, &got, nullptr) ? got : -1;
+                 });
+    }
+    CloseHandle(handle);
+#else
+    // Checked before the open, so a device is never opened, and again on the open file, so an
+    // entry swapped in between cannot block (O_NONBLOCK) or balloon (fstat and the read limit).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return file;
+    if (!S_ISREG(info.st_mode)) {
+        file.status = SmallFile::Status::NotRegular;
+        return file;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        file.status = SmallFile::Status::TooLarge;
+        return file;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        file.status = SmallFile::Status::NotRegular;
+    else
+        read_all(static_cast<std::uint64_t>(info.st_size),
+                 [&](char* into, std::size_t size) -> long long {
+                     ssize_t got;
+                     while ((got = ::read(fd, into, size)) < 0 && errno == EINTR) {
+                     }
+                     return got;
+                 });
+    ::close(fd);
+#endif
+    return file;
 }
 
 bool launch_editor(const std::string& project_path, const EditorLauncher& launcher) {
@@ -492,7 +713,7 @@ void delete_project(HubData& data, const std::string& path) {
     const bool listed = std::any_of(projects.begin(), projects.end(),
                                     [&](const ProjectEntry& entry) { return entry.path == path; });
     if (listed)
-        remove_entry_itself(path_from_text(path)); // a failure leaves the entry, listed again
+        remove_entry_itself(path_from_utf8(path)); // a failure leaves the entry, listed again
     scan_projects(data);
 }
 

@@ -127,13 +127,38 @@ void scan_projects(HubData& data);
 [[nodiscard]] std::string project_name_from_input(std::string_view typed);
 
 // True when the name can be used as a file name inside the projects folder and names nothing
-// outside it.
+// outside it. On Windows a name that the system keeps for a device (CON, NUL, COM1.txt, …) is
+// none: writing to it would reach the device.
 [[nodiscard]] bool is_plain_file_name(std::string_view name);
+
+// Paths and texts. Every text of the hub, the toolkit's included, is UTF-8, and a path is made
+// from it and turned back into it here alone: on Windows through UTF-16, never through the
+// system's ANSI code page, so that a folder named "ação" is found on every system.
+
+// The path a UTF-8 text names; a malformed byte stands for U+FFFD on Windows.
+[[nodiscard]] std::filesystem::path path_from_utf8(std::string_view text);
+// The path as UTF-8 text; on Windows a lone half of a UTF-16 pair becomes U+FFFD. Never throws.
+[[nodiscard]] std::string utf8_from_path(const std::filesystem::path& path);
+// The path as UTF-8 text only when it holds valid Unicode (UTF-8 bytes on Linux, well-formed
+// UTF-16 on Windows), else nothing.
+[[nodiscard]] std::optional<std::string> exact_utf8_from_path(const std::filesystem::path& path);
+// The folder text joined with a name by the platform's separator.
+[[nodiscard]] std::string join_path(std::string_view folder, std::string_view name);
+
+// Reads a whole file, only when it is a regular file (a link is followed) of at most limit
+// bytes: a FIFO, a device or a folder is never opened for reading, and a larger file is never
+// read into memory, so nothing can block or fill the memory.
+struct SmallFile {
+    enum class Status { Read, Unreadable, NotRegular, TooLarge };
+    Status status = Status::Unreadable;
+    std::string bytes;
+};
+[[nodiscard]] SmallFile read_small_file(const std::string& path, std::uint64_t limit);
 
 // What starting the editor needs from the process; injected so tests can record it.
 struct EditorLauncher {
-    // The running executable's full path, or nothing when it cannot be determined.
-    std::function<std::optional<std::filesystem::path>()> executable_path;
+    // The running executable's full path as UTF-8 text, or nothing when it cannot be determined.
+    std::function<std::optional<std::string>()> executable_path;
     // Starts program with exactly one argument, detached; true when it started.
     std::function<bool(const std::string& program, const std::string& argument)> start_detached;
     // Ends the process at once.
@@ -146,7 +171,7 @@ struct EditorLauncher {
 // The program that launch_editor starts: the first target/debug or target/release editor (an
 // executable regular file) found in the executable's folder or its five nearest ancestors, else
 // the bare editor name.
-[[nodiscard]] std::string find_editor(const std::optional<std::filesystem::path>& executable);
+[[nodiscard]] std::string find_editor(const std::optional<std::string>& executable);
 
 // Starts the editor on the project and ends the hub with code 0 once it has started. Returns
 // false (and the hub goes on) when the start failed.
@@ -154,8 +179,9 @@ bool launch_editor(const std::string& project_path, const EditorLauncher& launch
 
 enum class CreateResult { Created, Exists, InvalidName, WriteFailed };
 
-// Writes the new project file, exclusively: an existing file or folder is never touched. On a
-// failed write, error_out receives the path and the system's reason.
+// Writes the new project file, exclusively: an existing file, folder or link of that name, in
+// any letter case where the file system ignores case, is never touched. On a failed write,
+// error_out receives the path and the system's reason.
 CreateResult write_project_file(const HubData& data, std::string_view typed_name,
                                 std::string* path_out = nullptr, std::string* error_out = nullptr);
 
