@@ -576,15 +576,10 @@ bool properties_request(const Call& call) {
     return named.isEmpty() ? call.pass_on(properties, {owner->name, name}) : call.pass_on();
 }
 
-// The word or sentence at, before or after an offset, counted as the bus defines it; -1 for the
-// offset is the text's end and -2 the caret, as for every other text item.
+// The word or sentence at, before or after an offset, counted as the bus defines it.
 bool text_item_request(const Call& call, QAccessibleTextInterface& text, TextItem kind, int step) {
     const QString whole = text.text(0, text.characterCount());
-    const int offset = call.integer(0);
-    const int at = offset == -2   ? text.cursorPosition()
-                   : offset == -1 ? static_cast<int>(whole.size())
-                                  : offset;
-    const ItemSpan item = item_around(text_item_bounds(whole, kind), at, step);
+    const ItemSpan item = text_item_at(whole, kind, call.integer(0), text.cursorPosition(), step);
     return call.answer(
         {whole.mid(std::max(item.start, 0), item.end - item.start), item.start, item.end});
 }

@@ -83,13 +83,6 @@ namespace {
     return whole;
 }
 
-// Whether a line of text holds more than one item of that kind: characters, words or sentences;
-// a single line is one line and one paragraph.
-[[nodiscard]] bool splits_a_line(QAccessible::TextBoundaryType type) {
-    return type == QAccessible::CharBoundary || type == QAccessible::WordBoundary ||
-           type == QAccessible::SentenceBoundary;
-}
-
 // One change of a field's text: `removed` gave way to `inserted` at `position`.
 struct TextChange {
     int position = 0;
@@ -508,27 +501,26 @@ private:
                                     int* start, int* end) const {
         const QString text = current_text();
         const int size = static_cast<int>(text.size());
-        const int at = offset == -2 ? cursorPosition() : offset == -1 ? size : offset;
-        *start = *end = -1;
-        if (at < 0 || at > size)
-            return {};
-        if (!splits_a_line(type)) {
-            *start = step > 0 ? size : 0;
-            *end = step < 0 ? 0 : size;
-            return step == 0 ? text : QString();
+        ItemSpan item;
+        if (type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary) {
+            // A word or sentence runs to the start of the next, as the desktop's accessibility
+            // interface counts them from their start.
+            item = text_item_at(text,
+                                type == QAccessible::WordBoundary ? TextItem::word_start
+                                                                  : TextItem::sentence_start,
+                                offset, cursorPosition(), step);
+        } else if (const int at = named_offset(offset, size, cursorPosition());
+                   at >= 0 && at <= size) {
+            // The character that starts at or before `at` and ends after it, the text's end in
+            // none; the line, which is the whole text and holds its end.
+            if (type == QAccessible::CharBoundary)
+                item = item_around(characters_.bounds(text), at, step);
+            else
+                item = {step > 0 ? size : 0, step < 0 ? 0 : size};
         }
-        // The item that starts at or before `at` and ends after it; the text's end is in none.
-        // A word or sentence runs to the start of the next, as the desktop's accessibility
-        // interface counts them from their start.
-        const QList<int> bounds = type == QAccessible::CharBoundary
-                                      ? characters_.bounds(text)
-                                      : text_item_bounds(text, type == QAccessible::WordBoundary
-                                                                   ? TextItem::word_start
-                                                                   : TextItem::sentence_start);
-        const ItemSpan item = item_around(bounds, at, step);
         *start = item.start;
         *end = item.end;
-        return text.mid(*start, *end - *start);
+        return item.start < 0 ? QString() : text.mid(item.start, item.end - item.start);
     }
 
     // Only as much of the text as the field has room for goes in, in whole characters.

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QStringView>
+#include <QTextBoundaryFinder>
 
 enum class TextItem {
     // From the start of one word to the start of the next: the blanks after a word are its own.
@@ -22,6 +23,11 @@ enum class TextItem {
     // From the end of one sentence to the end of the next.
     sentence_end,
 };
+
+// The offsets between the text's items of a kind that Qt's boundary finder walks (its graphemes,
+// the characters a user sees, or its sentences), from 0 to the text's end: item k runs from
+// bounds[k] to bounds[k + 1]. An empty text has none but 0.
+[[nodiscard]] QList<int> boundaries(QTextBoundaryFinder::BoundaryType type, QStringView text);
 
 // The offsets between the text's items of that kind, from 0 to the text's end: item k runs from
 // bounds[k] to bounds[k + 1]. An empty text has none but 0.
@@ -38,3 +44,12 @@ struct ItemSpan {
 // the one after), among the items `bounds` gives. The text's end lies in no item, and before the
 // first item or past the last one there is an empty one at that end of the text.
 [[nodiscard]] ItemSpan item_around(const QList<int>& bounds, int at, int step);
+
+// An offset as the desktop's text interfaces name one: -1 for the text's end, -2 for the caret,
+// which stands at `caret`; any other offset as it is.
+[[nodiscard]] int named_offset(int offset, int size, int caret);
+
+// The word or sentence `step` items on from the one that holds the offset, named as the desktop's
+// text interfaces name it (named_offset), as item_around finds it.
+[[nodiscard]] ItemSpan text_item_at(QStringView text, TextItem kind, int offset, int caret,
+                                    int step);
