@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -320,12 +321,10 @@ const CoordinateUse coordinate_uses[] = {
     return sent.toRect();
 }
 
-// A range of the text from outside, as the text interface takes it: an end past the text, or
-// negative, is the text's end, and a negative start its start.
+// A range of the text from outside, as the text interface takes it (range_within).
 [[nodiscard]] std::pair<int, int> within_text(const QAccessibleTextInterface& text, int start,
                                               int end) {
-    const int count = text.characterCount();
-    return {std::clamp(start, 0, count), end < 0 || end > count ? count : end};
+    return range_within(start, end, text.characterCount());
 }
 
 // The code point of the character that holds `offset`, as the bus numbers characters; 0 past the
@@ -671,18 +670,32 @@ bool text_request(const Call& call) {
     return call.pass_on();
 }
 
+// Whether the element takes edits: an editable text that is neither read-only nor disabled, as a
+// field beneath a modal dialog is.
+[[nodiscard]] bool takes_edits(QAccessibleInterface& element) {
+    const QAccessible::State state = element.state();
+    return state.editable && !state.readOnly && !state.disabled;
+}
+
 // Editable text, each request one edit of the element's own: text inserted no longer than the
 // text sent, a range cut or deleted no further than the text's end, and the clipboard given only
-// what a cut removes or a copy holds, so that an empty range leaves it as it was.
+// what a cut removes or a copy holds, so that an empty range leaves it as it was. An edit answers
+// whether it was done: the text changed, or it was to change nothing and the element takes edits;
+// an element that takes none, or has no room for what is inserted, answers false.
 bool editable_text_request(const Call& call) {
     QAccessibleEditableTextInterface* editable = call.element().editableTextInterface();
     QAccessibleTextInterface* text = call.element().textInterface();
     if (!editable || !text)
         return call.pass_on();
     const QString member = call.member();
+    const QString before = text->text(0, text->characterCount());
+    const auto done = [&](bool changes) {
+        return call.answer({text->text(0, text->characterCount()) != before ||
+                            (!changes && takes_edits(call.element()))});
+    };
     if (member == "SetTextContents"_L1) {
         editable->replaceText(0, text->characterCount(), call.string(0));
-        return call.answer({true});
+        return done(call.string(0) != before);
     }
     if (member == "InsertText"_L1) {
         // A negative length is the whole text, as the bridge and the desktop's own fields take it.
@@ -690,16 +703,17 @@ bool editable_text_request(const Call& call) {
         if (call.integer(2) >= 0)
             inserted.truncate(call.integer(2));
         editable->insertText(call.integer(0), inserted);
-        return call.answer({true});
+        return done(!inserted.isEmpty());
     }
     if (member == "PasteText"_L1) {
-        editable->insertText(call.integer(0), QGuiApplication::clipboard()->text());
-        return call.answer({true});
+        const QString pasted = QGuiApplication::clipboard()->text();
+        editable->insertText(call.integer(0), pasted);
+        return done(!pasted.isEmpty());
     }
     const auto [start, end] = within_text(*text, call.integer(0), call.integer(1));
     if (member == "DeleteText"_L1) {
         editable->deleteText(start, end);
-        return call.answer({true});
+        return done(start != end);
     }
     const QString taken = text->text(start, end);
     if (member == "CopyText"_L1) {
@@ -708,10 +722,10 @@ bool editable_text_request(const Call& call) {
         return call.answer();
     }
     // A cut: what the element removes goes to the clipboard, and nothing where it removes nothing.
-    const int before = text->characterCount();
+    const int count = text->characterCount();
     if (!taken.isEmpty())
         editable->deleteText(start, end);
-    const bool cut = text->characterCount() < before;
+    const bool cut = text->characterCount() < count;
     if (cut)
         QGuiApplication::clipboard()->setText(taken);
     return call.answer({cut});
@@ -822,6 +836,35 @@ private:
     bool relaying_ = false;
 };
 
+// Qt's bus library takes an empty signature sent as a value, which the bus carries, for an
+// invalid one, and says so on standard error as it reads any message that holds one, before the
+// guard sees the message. Anyone on the bus may send such a message as often as they like, and the
+// guard answers it; the line names no fault of the hub's, so it is not written.
+struct QuietBusReads {
+    std::mutex mutex;
+    QtMessageHandler next = nullptr;
+};
+QuietBusReads& quiet_bus_reads() {
+    static QuietBusReads reads;
+    return reads;
+}
+void drop_empty_signature_warning(QtMsgType type, const QMessageLogContext& context,
+                                  const QString& message) {
+    if (type == QtWarningMsg && message == R"(QDBusSignature: invalid signature "")"_L1)
+        return;
+    QtMessageHandler next = nullptr;
+    {
+        const std::lock_guard lock(quiet_bus_reads().mutex);
+        next = quiet_bus_reads().next;
+    }
+    next(type, context, message);
+}
+void keep_bus_reads_quiet() {
+    QuietBusReads& reads = quiet_bus_reads();
+    const std::lock_guard lock(reads.mutex);
+    reads.next = qInstallMessageHandler(drop_empty_signature_warning);
+}
+
 // Puts the guard at the bridge's place on the connection: in front of the bridge where it serves
 // the elements already, else before it comes, so that it finds the place taken.
 void stand_guard(QDBusConnection bus) {
@@ -859,8 +902,10 @@ public:
 void guard_accessibility_bus() {
     static BridgeWatch watch;
     static bool watching = false;
-    if (!std::exchange(watching, true))
+    if (!std::exchange(watching, true)) {
         QAccessible::installActivationObserver(&watch);
+        keep_bus_reads_quiet();
+    }
     // The bridge serves the bus only while accessibility is on.
     if (QAccessible::isActive())
         stand_guard(QDBusConnection(bus_name));

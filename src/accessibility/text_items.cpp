@@ -108,3 +108,10 @@ ItemSpan text_item_at(QStringView text, TextItem kind, int offset, int caret, in
     const int size = static_cast<int>(text.size());
     return item_around(text_item_bounds(text, kind), named_offset(offset, size, caret), step);
 }
+
+std::pair<int, int> range_within(int start, int end, int size) {
+    const int from = std::clamp(start, 0, size);
+    if (start == end)
+        return {from, from};
+    return {from, end == -1 ? size : std::clamp(end, 0, size)};
+}

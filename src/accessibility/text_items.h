@@ -13,6 +13,8 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
+#include <utility>
+
 enum class TextItem {
     // From the start of one word to the start of the next: the blanks after a word are its own.
     word_start,
@@ -53,3 +55,9 @@ struct ItemSpan {
 // text interfaces name it (named_offset), as item_around finds it.
 [[nodiscard]] ItemSpan text_item_at(QStringView text, TextItem kind, int offset, int caret,
                                     int step);
+
+// A range of a text from outside, its ends as the desktop's text interfaces send them brought
+// within a text of `size` units, in the order sent: -1 as the end names the text's end (as a read
+// of 0 to -1 reads the whole text), any other offset before the text is its start and any past it
+// its end. A range whose two ends are one offset is empty, wherever that offset lies.
+[[nodiscard]] std::pair<int, int> range_within(int start, int end, int size);
