@@ -27,15 +27,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <limits>
+#include <mutex>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -127,6 +131,7 @@ class TestAccessibilityBus : public QObject {
     std::shared_ptr<HubWindow> hub_;
     std::unique_ptr<WiredHub> wired_; // the real handlers, for the tests that create projects
     QDBusConnection bus_{QString()};
+    QString address_; // of the accessibility bus
     QString application_;
     QStringList searches_;
     TextEvents events_;
@@ -371,8 +376,33 @@ class TestAccessibilityBus : public QObject {
         settle(bar);
     }
 
+    // The warnings the hub writes, from any thread, kept until taken.
+    struct Warnings {
+        std::mutex mutex;
+        QStringList written;
+        QtMessageHandler next = nullptr;
+    };
+    static Warnings& warnings() {
+        static Warnings heard;
+        return heard;
+    }
+    static QStringList take_warnings() {
+        const std::lock_guard lock(warnings().mutex);
+        return std::exchange(warnings().written, {});
+    }
+    static void hear_warning(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+        if (type == QtWarningMsg) {
+            const std::lock_guard lock(warnings().mutex);
+            warnings().written << message;
+        }
+        warnings().next(type, context, message);
+    }
+
 private slots:
     void initTestCase() {
+        // Heard behind whatever the hub puts in front, which it does as it builds its first window.
+        warnings().next = qInstallMessageHandler(hear_warning);
         qDBusRegisterMetaType<Ref>();
         qDBusRegisterMetaType<QList<Ref>>();
         qRegisterMetaType<BusRequest>();
@@ -385,8 +415,8 @@ private slots:
             "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
         if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
             QSKIP(qPrintable("no accessibility bus (at-spi2-core): " + address.errorMessage()));
-        bus_ = QDBusConnection::connectToBus(address.arguments().first().toString(),
-                                             "accessibility-test");
+        address_ = address.arguments().first().toString();
+        bus_ = QDBusConnection::connectToBus(address_, "accessibility-test");
         QVERIFY2(bus_.isConnected(), qPrintable(bus_.lastError().message()));
 
         QVERIFY(bus_.connect(QString(), QString(), object_events, "TextChanged", &events_,
@@ -729,14 +759,20 @@ private slots:
         return QString(value.typeName()) + " " + value.toString();
     }
 
-    // Every property of every node of the window reads alike one by one and all at once: all of
-    // an interface's properties are those it declares, each with the value a read of it gives.
-    void all_properties_read_as_each_does() {
+    // Every node of the window with many projects and the dialog open, the root first.
+    QList<Ref> every_node_of_a_full_window() {
         show_many_projects();
         open_dialog();
         QList<Ref> nodes{target("root")};
         for (qsizetype i = 0; i < nodes.size(); ++i)
             nodes.append(children(nodes[i]));
+        return nodes;
+    }
+
+    // Every property of every node of the window reads alike one by one and all at once: all of
+    // an interface's properties are those it declares, each with the value a read of it gives.
+    void all_properties_read_as_each_does() {
+        const QList<Ref> nodes = every_node_of_a_full_window();
         static const QRegularExpression declared(
             R"re(<interface name="([^"]+)">(.*?)</interface>)re",
             QRegularExpression::DotMatchesEverythingOption);
@@ -776,6 +812,66 @@ private slots:
         // bar.
         for (const QString kind : {"Application", "Text", "EditableText", "Value", "Action"})
             QVERIFY2(met.contains("org.a11y.atspi." + kind), qPrintable(kind));
+    }
+
+    // A label reads through its text interface as it shows: a test robot that asks for a label's
+    // text, its length or a part of it gets the text the label shows.
+    void every_label_reads_the_text_it_shows() {
+        const QList<Ref> nodes = every_node_of_a_full_window();
+        QStringList read;
+        for (const Ref& node : nodes) {
+            QAccessibleInterface* element =
+                QAccessible::accessibleInterface(node.path.path().section(u'/', -1).toUInt());
+            const QObject* label = element ? element->object() : nullptr;
+            if (!label || !label->inherits("QQuickText"))
+                continue;
+            const QString shown = label->property("text").toString();
+            read << shown;
+            const auto text = [&](const char* method, const QVariantList& arguments) {
+                return call(node, text_interface, method, arguments).arguments().value(0);
+            };
+            QCOMPARE(text("GetText", {0, -1}), QVariant(shown));
+            QCOMPARE(text("GetText", {1, 3}), QVariant(shown.mid(1, 2)));
+            const QDBusMessage count = call(node, properties_interface, "Get",
+                                            {QString(text_interface), "CharacterCount"});
+            QCOMPARE(qvariant_cast<QDBusVariant>(count.arguments().value(0)).variant(),
+                     QVariant(static_cast<int>(shown.size())));
+            QCOMPARE(text("GetCharacterAtOffset", {0}).toInt(),
+                     shown.isEmpty() ? 0 : static_cast<int>(shown.front().unicode()));
+            const QVariantList word =
+                call(node, text_interface, "GetTextAtOffset", {0, QVariant::fromValue(1u)})
+                    .arguments();
+            // The first word, from the start to where the next starts.
+            const int end = word.value(2).toInt();
+            QVERIFY2(word.value(1).toInt() == 0 && (shown.isEmpty() || end > 0) &&
+                         word.value(0).toString() == shown.left(end),
+                     qPrintable(QStringLiteral("\"%1\": \"%2\" %3-%4")
+                                    .arg(shown, word.value(0).toString())
+                                    .arg(word.value(1).toInt())
+                                    .arg(end)));
+        }
+        // The walk met the page's title, a project's name and the dialog's texts.
+        for (const QString label : {"Projetos", "P00", "Criar"})
+            QVERIFY2(read.contains(label), qPrintable(read.join(", ")));
+    }
+
+    // A message the guard refuses leaves nothing on standard error, whatever it holds: Qt's bus
+    // library warns of an empty signature as it reads one, though the bus carries such a value.
+    // Qt's bus library sends none, so the message comes from another client of the bus.
+    void a_refused_message_leaves_no_warning() {
+        const QString busctl = QStandardPaths::findExecutable("busctl");
+        if (busctl.isEmpty())
+            QSKIP("busctl (systemd) is not installed: it sends a value Qt's bus library cannot");
+        take_warnings();
+        QProcess client;
+        client.start(busctl, {"--address=" + address_, "call", application_,
+                              node_of(item("SearchField")).path.path(), accessible_interface,
+                              "GetChildAtIndex", "g", ""});
+        // The hub answers from this thread's event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 30000);
+        const QString said = QString::fromUtf8(client.readAllStandardError());
+        QVERIFY2(said.contains("takes \"i\""), qPrintable(said));
+        QCOMPARE(take_warnings(), QStringList());
     }
 
     // Each request reaches the search field as one edit: searchChanged once, with the whole text.
@@ -1418,13 +1514,14 @@ private slots:
         QVERIFY(field);
         const Ref node = node_of(field);
         QSignalSpy edits(field, SIGNAL(textChanged()));
+        QDBusMessage reply; // to a request over the bus
         if (way == "set") {
-            send(node, {editable_interface, "SetTextContents", {text}});
+            reply = call(node, editable_interface, "SetTextContents", {text});
         } else if (way == "inserted") {
-            send(node, {editable_interface, "InsertText", {cursor, text, int(text.size())}});
+            reply = call(node, editable_interface, "InsertText", {cursor, text, int(text.size())});
         } else if (way == "pasted") {
             QGuiApplication::clipboard()->setText(text);
-            send(node, {editable_interface, "PasteText", {cursor}});
+            reply = call(node, editable_interface, "PasteText", {cursor});
         } else if (way == "typed") {
             type(text);
         } else if (way == "committed") {
@@ -1444,6 +1541,11 @@ private slots:
         };
         QVERIFY2(held == after, qPrintable(described(held) + ", not " + described(after)));
         QCOMPARE(edits.count(), after == before ? 0 : 1);
+        // A request answers that it was done only where it changed the text.
+        if (reply.type() != QDBusMessage::InvalidMessage) {
+            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+            QCOMPARE(reply.arguments().value(0).toBool(), after != before);
+        }
         QVERIFY2(rebuilt(before, events_.heard) == after, qPrintable(events_.heard.join('\n')));
     }
 
@@ -1660,6 +1762,20 @@ private slots:
         QTest::newRow("a copy past the end") << "CopyText" << 9 << 20 << false << "";
         QTest::newRow("a cut past the end") << "CutText" << 5 << 40 << false << "";
         QTest::newRow("a cut from a field that takes no edit") << "CutText" << 0 << 2 << true << "";
+        // A range whose ends are one offset is empty wherever that offset lies; -1 names the
+        // text's end only as the end of a range that starts elsewhere, and any other end before
+        // the text is its start.
+        constexpr int smallest = std::numeric_limits<int>::min();
+        constexpr int largest = std::numeric_limits<int>::max();
+        QTest::newRow("a copy of nothing at -1") << "CopyText" << -1 << -1 << false << "";
+        QTest::newRow("a copy of nothing at the smallest offset")
+            << "CopyText" << smallest << smallest << false << "";
+        QTest::newRow("a copy of nothing at the largest offset")
+            << "CopyText" << largest << largest << false << "";
+        QTest::newRow("a copy to the smallest end") << "CopyText" << 0 << smallest << false << "";
+        QTest::newRow("a cut of nothing at -1") << "CutText" << -1 << -1 << false << "";
+        QTest::newRow("a cut to the smallest end") << "CutText" << 0 << smallest << false << "";
+        QTest::newRow("a copy to the end") << "CopyText" << 1 << -1 << false << "b cd";
         QTest::newRow("a copy") << "CopyText" << 1 << 4 << false << "b c";
         QTest::newRow("a cut back to front") << "CutText" << 4 << 1 << false << "b c";
         QTest::newRow("a cut to the end") << "CutText" << 3 << 99 << false << "cd";
@@ -2271,7 +2387,16 @@ private slots:
         };
         const QList<int> selected = selection();
 
-        send(node_of(item(beneath)), request);
+        // An edit that does not happen is not answered as done.
+        if (QString(request.interface) == editable_interface) {
+            const QDBusMessage reply =
+                call(node_of(item(beneath)), request.interface, request.method, request.arguments);
+            QVERIFY2(reply.type() == QDBusMessage::ErrorMessage ||
+                         !reply.arguments().value(0).toBool(),
+                     request.method);
+        } else {
+            send(node_of(item(beneath)), request);
+        }
         type(Qt::Key_X);
 
         QCOMPARE(search->property("text").toString(), QString("cena"));

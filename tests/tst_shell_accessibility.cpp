@@ -14,6 +14,7 @@ struct Node {
     QString name;
     QObject* object;
     QStringList actions;
+    QString text; // what its text interface reads, where it has one
 };
 
 void collect(QAccessibleInterface* node, QList<Node>& out) {
@@ -26,7 +27,10 @@ void collect(QAccessibleInterface* node, QList<Node>& out) {
         if (const QAccessibleActionInterface* interface = child->actionInterface())
             actions = interface->actionNames();
         actions.removeAll(QAccessibleActionInterface::setFocusAction());
-        out.append({child->role(), child->text(QAccessible::Name), child->object(), actions});
+        QString text;
+        if (QAccessibleTextInterface* interface = child->textInterface())
+            text = interface->text(0, interface->characterCount());
+        out.append({child->role(), child->text(QAccessible::Name), child->object(), actions, text});
         collect(child, out);
     }
 }
@@ -62,7 +66,7 @@ private slots:
     }
     void cleanup() { hub_.reset(); }
 
-    // With no page shown, the sidebar is all there is to see.
+    // With no page shown, the sidebar is all there is to see; each text reads as it shows.
     void without_a_page_the_window_shows_the_six_sidebar_texts() {
         hub_->set_current_page(-1);
         for (const char* host : {"ProjectsPageHost", "InstallationsPageHost", "AboutPageHost"})
@@ -74,6 +78,7 @@ private slots:
         for (const Node& node : nodes_of(hub_->quick_window())) {
             QCOMPARE(node.role, QAccessible::StaticText);
             QCOMPARE(node.actions, QStringList());
+            QCOMPARE(node.text, node.name);
             texts << node.name;
         }
         QCOMPARE(texts, sidebar_texts);

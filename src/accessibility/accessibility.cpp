@@ -2,6 +2,7 @@
 
 #include "accessibility_bus.h"
 #include "accessible_fields.h"
+#include "accessible_labels.h"
 #include "accessible_scroll_bars.h"
 
 #include <QAccessible>
@@ -17,6 +18,8 @@ QAccessibleInterface* hub_factory(const QString&, QObject* object) {
         return nullptr;
     if (QAccessibleInterface* field = new_accessible_field(item))
         return field;
+    if (QAccessibleInterface* label = new_accessible_label(item))
+        return label;
     return new_accessible_scroll_bar(item);
 }
 

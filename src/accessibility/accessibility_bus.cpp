@@ -11,13 +11,15 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QSysInfo>
 #include <QWindow>
+#include <QXmlStreamReader>
 
 #include <algorithm>
-#include <initializer_list>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -45,149 +47,105 @@ constexpr auto text = "org.a11y.atspi.Text"_L1;
 constexpr auto editable_text = "org.a11y.atspi.EditableText"_L1;
 constexpr auto value = "org.a11y.atspi.Value"_L1;
 
-// A method and the signature of what it takes; a property, its type and whether it may be set.
-struct Method {
-    QLatin1StringView name;
-    QLatin1StringView takes;
-};
+// What an element declares of one interface: each method with the signature of what it takes,
+// each property with its type and whether it may be set.
 struct Property {
-    QLatin1StringView name;
-    QLatin1StringView type;
+    QString type;
     bool writable = false;
 };
 struct Interface {
-    QLatin1StringView name;
-    std::initializer_list<Method> methods;
-    std::initializer_list<Property> properties;
+    QString name;
+    QHash<QString, QString> methods;
+    QHash<QString, Property> properties;
 };
+// The interfaces an element offers, in the order it declares them.
+using Interfaces = QList<Interface>;
 
-// What the bridge serves of each interface. The element's own list of interfaces says which of
-// them it offers; the hub shows no table, so that interface is left out. Every element answers the
-// bus's own questions of its peers, which the bus library answers where the request names the
-// interface.
-const Interface interfaces[] = {
-    {peer, {{"Ping"_L1, ""_L1}, {"GetMachineId"_L1, ""_L1}}, {}},
-    {accessible,
-     {{"GetChildAtIndex"_L1, "i"_L1},
-      {"GetChildren"_L1, ""_L1},
-      {"GetIndexInParent"_L1, ""_L1},
-      {"GetRelationSet"_L1, ""_L1},
-      {"GetRole"_L1, ""_L1},
-      {"GetRoleName"_L1, ""_L1},
-      {"GetLocalizedRoleName"_L1, ""_L1},
-      {"GetState"_L1, ""_L1},
-      {"GetAttributes"_L1, ""_L1},
-      {"GetApplication"_L1, ""_L1},
-      {"GetInterfaces"_L1, ""_L1}},
-     {{"Name"_L1, "s"_L1},
-      {"Description"_L1, "s"_L1},
-      {"Parent"_L1, "(so)"_L1},
-      {"ChildCount"_L1, "i"_L1}}},
-    {application,
-     {{"GetLocale"_L1, "u"_L1}, {"GetApplicationBusAddress"_L1, ""_L1}},
-     {{"ToolkitName"_L1, "s"_L1}, {"Version"_L1, "s"_L1}, {"Id"_L1, "i"_L1, true}}},
-    {component,
-     {{"Contains"_L1, "iiu"_L1},
-      {"GetAccessibleAtPoint"_L1, "iiu"_L1},
-      {"GetExtents"_L1, "u"_L1},
-      {"GetPosition"_L1, "u"_L1},
-      {"GetSize"_L1, ""_L1},
-      {"GetLayer"_L1, ""_L1},
-      {"GetMDIZOrder"_L1, ""_L1},
-      {"GrabFocus"_L1, ""_L1},
-      {"GetAlpha"_L1, ""_L1},
-      {"SetExtents"_L1, "iiiiu"_L1},
-      {"SetPosition"_L1, "iiu"_L1},
-      {"SetSize"_L1, "ii"_L1}},
-     {}},
-    {action,
-     {{"GetDescription"_L1, "i"_L1},
-      {"GetName"_L1, "i"_L1},
-      {"GetKeyBinding"_L1, "i"_L1},
-      {"GetActions"_L1, ""_L1},
-      {"DoAction"_L1, "i"_L1}},
-     {{"NActions"_L1, "i"_L1}}},
-    {text,
-     {{"GetText"_L1, "ii"_L1},
-      {"SetCaretOffset"_L1, "i"_L1},
-      {"GetTextBeforeOffset"_L1, "iu"_L1},
-      {"GetTextAtOffset"_L1, "iu"_L1},
-      {"GetTextAfterOffset"_L1, "iu"_L1},
-      {"GetCharacterAtOffset"_L1, "i"_L1},
-      {"GetAttributeValue"_L1, "is"_L1},
-      {"GetAttributes"_L1, "i"_L1},
-      {"GetAttributeRun"_L1, "ib"_L1},
-      {"GetDefaultAttributes"_L1, ""_L1},
-      {"GetDefaultAttributeSet"_L1, ""_L1},
-      {"GetCharacterExtents"_L1, "iu"_L1},
-      {"GetOffsetAtPoint"_L1, "iiu"_L1},
-      {"GetNSelections"_L1, ""_L1},
-      {"GetSelection"_L1, "i"_L1},
-      {"AddSelection"_L1, "ii"_L1},
-      {"RemoveSelection"_L1, "i"_L1},
-      {"SetSelection"_L1, "iii"_L1},
-      {"GetRangeExtents"_L1, "iiu"_L1},
-      {"GetBoundedRanges"_L1, "iiiiuuu"_L1}},
-     {{"CharacterCount"_L1, "i"_L1}, {"CaretOffset"_L1, "i"_L1}}},
-    {editable_text,
-     {{"SetTextContents"_L1, "s"_L1},
-      {"InsertText"_L1, "isi"_L1},
-      {"CopyText"_L1, "ii"_L1},
-      {"CutText"_L1, "ii"_L1},
-      {"DeleteText"_L1, "ii"_L1},
-      {"PasteText"_L1, "i"_L1}},
-     {}},
-    {value,
-     {{"SetCurrentValue"_L1, "d"_L1}},
-     {{"MinimumValue"_L1, "d"_L1},
-      {"MaximumValue"_L1, "d"_L1},
-      {"MinimumIncrement"_L1, "d"_L1},
-      {"CurrentValue"_L1, "d"_L1, true}}},
-};
-
-[[nodiscard]] const Interface* interface_named(QStringView name) {
-    const auto found = std::find_if(std::begin(interfaces), std::end(interfaces),
+[[nodiscard]] const Interface* interface_named(const Interfaces& offered, QStringView name) {
+    const auto found = std::find_if(offered.begin(), offered.end(),
                                     [name](const Interface& known) { return known.name == name; });
-    return found == std::end(interfaces) ? nullptr : found;
+    return found == offered.end() ? nullptr : &*found;
 }
 
-[[nodiscard]] const Method* method_named(const Interface& interface, QStringView name) {
-    const auto found = std::find_if(interface.methods.begin(), interface.methods.end(),
-                                    [name](const Method& method) { return method.name == name; });
-    return found == interface.methods.end() ? nullptr : found;
+// The interfaces in an introspection, each method taking the arguments it declares as going in
+// (which a method's arguments do unless they say otherwise).
+[[nodiscard]] Interfaces interfaces_in(const QString& description) {
+    Interfaces found;
+    // The bridge describes an element's interfaces one after another, with no node around them.
+    QXmlStreamReader reader(u"<node>"_s + description + u"</node>"_s);
+    QString method;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == "method"_L1)
+            method.clear();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString name = attributes.value("name"_L1).toString();
+        if (reader.name() == "interface"_L1) {
+            found.append({name, {}, {}});
+        } else if (found.isEmpty()) {
+            continue;
+        } else if (reader.name() == "method"_L1) {
+            method = name;
+            found.last().methods.insert(method, QString());
+        } else if (reader.name() == "arg"_L1 && !method.isEmpty() &&
+                   attributes.value("direction"_L1) != "out"_L1) {
+            found.last().methods[method] += attributes.value("type"_L1);
+        } else if (reader.name() == "property"_L1) {
+            found.last().properties.insert(name,
+                                           {attributes.value("type"_L1).toString(),
+                                            attributes.value("access"_L1).contains("write"_L1)});
+        }
+    }
+    return found;
 }
 
-[[nodiscard]] const Property* property_named(const Interface& interface, QStringView name) {
-    const auto found =
-        std::find_if(interface.properties.begin(), interface.properties.end(),
-                     [name](const Property& property) { return property.name == name; });
-    return found == interface.properties.end() ? nullptr : found;
+// The interfaces the bridge serves for the element at `path`, as it declares them to the bus, and
+// besides them the bus's own: the element's description, its properties and the questions of its
+// peers, which the bus library answers where the request names the interface. The bridge also
+// answers the list of an element's interfaces, which it does not declare.
+[[nodiscard]] Interfaces interfaces_declared(const QDBusVirtualObject& bridge,
+                                             const QString& path) {
+    // The bridge writes the same description for every element with the same interfaces: few
+    // descriptions, each read once.
+    static QHash<QString, Interfaces> read;
+    const QString description = bridge.introspect(path);
+    auto known = read.constFind(description);
+    if (known == read.constEnd()) {
+        Interfaces declared = interfaces_in(description);
+        for (Interface& interface : declared) {
+            if (interface.name == accessible)
+                interface.methods.insert(u"GetInterfaces"_s, QString());
+        }
+        declared.append({introspectable, {}, {}});
+        declared.append({properties, {}, {}});
+        declared.append({peer, {{u"Ping"_s, QString()}, {u"GetMachineId"_s, QString()}}, {}});
+        known = read.insert(description, declared);
+    }
+    return *known;
 }
 
 // The interface among those offered that declares `name`, for a request that names none: a
 // method's, or the standard interfaces' own.
-[[nodiscard]] QString interface_with_method(const QStringList& offered, QStringView name) {
+[[nodiscard]] QString interface_with_method(const Interfaces& offered, const QString& name) {
     if (name == "Introspect"_L1)
         return introspectable;
     if (name == "Get"_L1 || name == "Set"_L1 || name == "GetAll"_L1)
         return properties;
-    for (const QString& candidate : offered) {
-        const Interface* known = interface_named(candidate);
-        if (known && method_named(*known, name))
-            return candidate;
+    for (const Interface& candidate : offered) {
+        if (candidate.methods.contains(name))
+            return candidate.name;
     }
     return {};
 }
 
 // The offered interface with the property: the one named, or for no name, the first that has it.
-[[nodiscard]] const Interface* interface_with_property(const QStringList& offered,
-                                                       const QString& named, QStringView name) {
-    for (const QString& candidate : offered) {
-        if (!named.isEmpty() && candidate != named)
-            continue;
-        const Interface* known = interface_named(candidate);
-        if (known && property_named(*known, name))
-            return known;
+[[nodiscard]] const Interface* interface_with_property(const Interfaces& offered,
+                                                       const QString& named, const QString& name) {
+    for (const Interface& candidate : offered) {
+        if ((named.isEmpty() || candidate.name == named) && candidate.properties.contains(name))
+            return &candidate;
     }
     return nullptr;
 }
@@ -218,22 +176,6 @@ const Interface interfaces[] = {
             element = QAccessible::accessibleInterface(found);
     }
     return element && element->isValid() ? element : nullptr;
-}
-
-// The interfaces the bridge serves for the element at `path`, as it declares them to the bus.
-[[nodiscard]] QStringList interfaces_declared(const QDBusVirtualObject& bridge,
-                                              const QString& path) {
-    QStringList declared;
-    const QString described = bridge.introspect(path);
-    constexpr auto opening = "<interface name=\""_L1;
-    for (qsizetype at = described.indexOf(opening); at >= 0; at = described.indexOf(opening, at)) {
-        at += opening.size();
-        const qsizetype end = described.indexOf(u'"', at);
-        if (end < 0)
-            break;
-        declared.append(described.sliced(at, end - at));
-    }
-    return declared;
 }
 
 // The D-Bus signature of a value sent inside a variant.
@@ -379,12 +321,10 @@ const CoordinateUse coordinate_uses[] = {
     return sent.toRect();
 }
 
-// A range of the text from outside, as the text interface takes it: an end past the text, or
-// negative, is the text's end, and a negative start its start.
+// A range of the text from outside, as the text interface takes it (range_within).
 [[nodiscard]] std::pair<int, int> within_text(const QAccessibleTextInterface& text, int start,
                                               int end) {
-    const int count = text.characterCount();
-    return {std::clamp(start, 0, count), end < 0 || end > count ? count : end};
+    return range_within(start, end, text.characterCount());
 }
 
 // The code point of the character that holds `offset`, as the bus numbers characters; 0 past the
@@ -400,19 +340,38 @@ const CoordinateUse coordinate_uses[] = {
     return unit.unicode();
 }
 
+// The error that answers a request the guard or the bridge refuses, sent where the request waits
+// for a reply; the request is answered either way.
+bool refuse(const QDBusMessage& request, const QDBusConnection& bus, const QDBusError& error) {
+    if (request.isReplyRequired())
+        bus.send(request.createErrorReply(error));
+    return true;
+}
+
+// A request handed to the bridge. The bridge answers every method of its interfaces but for
+// arguments it cannot take, such as an action the element does not have.
+bool hand_to_bridge(QDBusVirtualObject& bridge, const QDBusMessage& request,
+                    const QDBusConnection& bus) {
+    if (!bridge.handleMessage(request, bus))
+        return refuse(request, bus,
+                      QDBusError(QDBusError::InvalidArgs,
+                                 request.member() + " cannot be answered for these arguments"));
+    return true;
+}
+
 // One request from the bus to an element, and the means to answer it.
 class Call {
 public:
     Call(const QDBusMessage& message, const QDBusConnection& bus, QAccessibleInterface& element,
-         QDBusVirtualObject& bridge, QStringList offered, QString interface)
-        : message_(message), bus_(bus), element_(element), bridge_(bridge),
+         QDBusVirtualObject& bridge, bool& relaying, Interfaces offered, QString interface)
+        : message_(message), bus_(bus), element_(element), bridge_(bridge), relaying_(relaying),
           offered_(std::move(offered)), interface_(std::move(interface)),
           arguments_(message.arguments()) {}
 
     [[nodiscard]] const QString& interface() const { return interface_; }
     [[nodiscard]] QString member() const { return message_.member(); }
     [[nodiscard]] QString signature() const { return message_.signature(); }
-    [[nodiscard]] const QStringList& offered() const { return offered_; }
+    [[nodiscard]] const Interfaces& offered() const { return offered_; }
     [[nodiscard]] QAccessibleInterface& element() const { return element_; }
     [[nodiscard]] int integer(qsizetype at) const { return arguments_.value(at).toInt(); }
     [[nodiscard]] uint natural(qsizetype at) const { return arguments_.value(at).toUInt(); }
@@ -425,43 +384,40 @@ public:
         return true;
     }
     bool refuse(QDBusError::ErrorType error, const QString& why) const {
-        if (message_.isReplyRequired())
-            bus_.send(message_.createErrorReply(error, why));
-        return true;
+        return ::refuse(message_, bus_, QDBusError(error, why));
     }
 
-    // The request to the bridge as it came. The bridge answers every method of its interfaces
-    // but for arguments it cannot take, such as an action the element does not have.
+    // The request to the bridge as it came; the bridge answers it.
     bool pass_on() const {
         if (message_.interface().isEmpty())
             return pass_on(interface_, arguments_);
-        if (!bridge_.handleMessage(message_, bus_))
-            return refuse(QDBusError::InvalidArgs,
-                          member() + " cannot be answered for these arguments");
-        return true;
+        return hand_to_bridge(bridge_, message_, bus_);
     }
-    // The request with these arguments, or naming this interface, as the element at the same
-    // path answers it, and its answer passed back: the results, or the error.
+    // The request with these arguments, or naming this interface, as the bridge answers it, and
+    // its answer passed back: the results, or the error.
     bool pass_on(const QString& interface, const QVariantList& arguments) const {
-        return pass_back(ask_self(interface, member(), arguments));
+        return pass_back(ask_bridge(interface, member(), arguments));
     }
     // An answer got for this request, its results or its error, as the answer to it.
     bool pass_back(const QDBusMessage& got) const {
         if (got.type() == QDBusMessage::ReplyMessage)
             return answer(got.arguments());
-        if (message_.isReplyRequired())
-            bus_.send(message_.createErrorReply(got.errorName(), got.errorMessage()));
-        return true;
+        return ::refuse(message_, bus_, QDBusError(got));
     }
-    // The same element asked through the connection itself: Qt's bus library hands a request to
-    // the connection's own name straight to the object that serves it, here the guard again,
-    // and hands back the answer that object sends.
-    [[nodiscard]] QDBusMessage ask_self(const QString& interface, const QString& method,
-                                        const QVariantList& arguments) const {
+    // The bridge's answer to a request of the guard's own for the same element, got within the
+    // process. The bridge answers a request by sending its reply on the connection; Qt's bus
+    // library keeps the reply to a request that the connection sends to its own name, and hands
+    // such a request straight to the object at the path, the guard, without a message on the
+    // bus. The guard hands it on to the bridge as it is: it has been checked as this request was.
+    [[nodiscard]] QDBusMessage ask_bridge(const QString& interface, const QString& method,
+                                          const QVariantList& arguments) const {
         QDBusMessage asked =
             QDBusMessage::createMethodCall(bus_.baseService(), message_.path(), interface, method);
         asked.setArguments(arguments);
-        return bus_.call(asked);
+        const bool was_relaying = std::exchange(relaying_, true);
+        QDBusMessage got = bus_.call(asked);
+        relaying_ = was_relaying;
+        return got;
     }
 
 private:
@@ -469,7 +425,8 @@ private:
     const QDBusConnection& bus_;
     QAccessibleInterface& element_;
     QDBusVirtualObject& bridge_;
-    const QStringList offered_;
+    bool& relaying_;
+    const Interfaces offered_;
     const QString interface_;
     const QVariantList arguments_;
 };
@@ -487,7 +444,7 @@ bool in_screen_coordinates(const Call& call, const CoordinateUse& use) {
         arguments[1] = moved(call.integer(1), origin.y());
         return call.pass_on(call.interface(), arguments);
     }
-    QDBusMessage got = call.ask_self(call.interface(), call.member(), arguments);
+    QDBusMessage got = call.ask_bridge(call.interface(), call.member(), arguments);
     if (got.type() != QDBusMessage::ReplyMessage)
         return call.pass_back(got);
     QVariantList results = got.arguments();
@@ -543,6 +500,18 @@ bool set_current_value(const Call& call, const QVariant& value) {
     return call.answer();
 }
 
+// A property's value as a read of it gives: the application's id as the guard keeps it, any other
+// as the bridge gives it; none where the bridge gives none.
+[[nodiscard]] std::optional<QVariant> property_value(const Call& call, const QString& interface,
+                                                     const QString& name) {
+    if (interface == application && name == "Id"_L1)
+        return QVariant(application_id);
+    const QDBusMessage got = call.ask_bridge(properties, u"Get"_s, {interface, name});
+    if (got.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return qvariant_cast<QDBusVariant>(got.arguments().value(0)).variant();
+}
+
 // Properties: read one, all of an interface's, or set one that may be set, each of an interface
 // the element offers, with a value of the property's own type.
 bool properties_request(const Call& call) {
@@ -552,19 +521,17 @@ bool properties_request(const Call& call) {
     if (member == "GetAll"_L1) {
         if (signature != "s"_L1)
             return call.refuse(QDBusError::InvalidArgs, "GetAll takes the name of an interface");
-        if (!named.isEmpty() && !call.offered().contains(named))
+        if (!named.isEmpty() && !interface_named(call.offered(), named))
             return call.refuse(QDBusError::UnknownInterface, "No interface " + echoed(named));
         QVariantMap all;
-        for (const QString& offered : call.offered()) {
-            const Interface* known = interface_named(offered);
-            if (!known || (!named.isEmpty() && offered != named))
+        for (const Interface& offered : call.offered()) {
+            if (!named.isEmpty() && offered.name != named)
                 continue;
-            for (const Property& property : known->properties) {
-                const QDBusMessage got =
-                    call.ask_self(properties, "Get"_L1, {offered, QString(property.name)});
-                if (got.type() == QDBusMessage::ReplyMessage)
-                    all.insert(property.name,
-                               qvariant_cast<QDBusVariant>(got.arguments().value(0)).variant());
+            for (auto property = offered.properties.keyBegin();
+                 property != offered.properties.keyEnd(); ++property) {
+                if (const std::optional<QVariant> read =
+                        property_value(call, offered.name, *property))
+                    all.insert(*property, *read);
             }
         }
         return call.answer({QVariant::fromValue(all)});
@@ -576,7 +543,7 @@ bool properties_request(const Call& call) {
         return call.refuse(QDBusError::InvalidArgs,
                            member + (set ? " takes an interface, a property and its value"
                                          : " takes an interface and a property"));
-    if (!named.isEmpty() && !call.offered().contains(named))
+    if (!named.isEmpty() && !interface_named(call.offered(), named))
         return call.refuse(QDBusError::UnknownInterface, "No interface " + echoed(named));
     const QString name = call.string(1);
     const Interface* owner = interface_with_property(call.offered(), named, name);
@@ -585,7 +552,7 @@ bool properties_request(const Call& call) {
     const QVariant sent =
         set ? qvariant_cast<QDBusVariant>(call.arguments().value(2)).variant() : QVariant();
     if (set) {
-        const Property& property = *property_named(*owner, name);
+        const Property& property = owner->properties[name];
         if (!property.writable)
             return call.refuse(QDBusError::InvalidArgs,
                                "The property " + echoed(name) + " is read-only");
@@ -593,11 +560,6 @@ bool properties_request(const Call& call) {
             return call.refuse(QDBusError::InvalidArgs, "The property " + echoed(name) +
                                                             " is of type \"" + property.type +
                                                             "\"");
-    }
-    if (named.isEmpty()) {
-        QVariantList arguments = call.arguments();
-        arguments[0] = QString(owner->name);
-        return call.pass_on(properties, arguments);
     }
     // The guard keeps the application's id, which the bridge takes without ever answering, and
     // sets the current value, which the bridge takes only as a property.
@@ -607,18 +569,16 @@ bool properties_request(const Call& call) {
         application_id = sent.toInt();
         return call.answer();
     }
-    return set ? set_current_value(call, sent) : call.pass_on();
+    if (set)
+        return set_current_value(call, sent);
+    // The bridge reads a property only of the interface named.
+    return named.isEmpty() ? call.pass_on(properties, {owner->name, name}) : call.pass_on();
 }
 
-// The word or sentence at, before or after an offset, counted as the bus defines it; -1 for the
-// offset is the text's end and -2 the caret, as for every other text item.
+// The word or sentence at, before or after an offset, counted as the bus defines it.
 bool text_item_request(const Call& call, QAccessibleTextInterface& text, TextItem kind, int step) {
     const QString whole = text.text(0, text.characterCount());
-    const int offset = call.integer(0);
-    const int at = offset == -2   ? text.cursorPosition()
-                   : offset == -1 ? static_cast<int>(whole.size())
-                                  : offset;
-    const ItemSpan item = item_around(text_item_bounds(whole, kind), at, step);
+    const ItemSpan item = text_item_at(whole, kind, call.integer(0), text.cursorPosition(), step);
     return call.answer(
         {whole.mid(std::max(item.start, 0), item.end - item.start), item.start, item.end});
 }
@@ -710,18 +670,32 @@ bool text_request(const Call& call) {
     return call.pass_on();
 }
 
+// Whether the element takes edits: an editable text that is neither read-only nor disabled, as a
+// field beneath a modal dialog is.
+[[nodiscard]] bool takes_edits(QAccessibleInterface& element) {
+    const QAccessible::State state = element.state();
+    return state.editable && !state.readOnly && !state.disabled;
+}
+
 // Editable text, each request one edit of the element's own: text inserted no longer than the
 // text sent, a range cut or deleted no further than the text's end, and the clipboard given only
-// what a cut removes or a copy holds, so that an empty range leaves it as it was.
+// what a cut removes or a copy holds, so that an empty range leaves it as it was. An edit answers
+// whether it was done: the text changed, or it was to change nothing and the element takes edits;
+// an element that takes none, or has no room for what is inserted, answers false.
 bool editable_text_request(const Call& call) {
     QAccessibleEditableTextInterface* editable = call.element().editableTextInterface();
     QAccessibleTextInterface* text = call.element().textInterface();
     if (!editable || !text)
         return call.pass_on();
     const QString member = call.member();
+    const QString before = text->text(0, text->characterCount());
+    const auto done = [&](bool changes) {
+        return call.answer({text->text(0, text->characterCount()) != before ||
+                            (!changes && takes_edits(call.element()))});
+    };
     if (member == "SetTextContents"_L1) {
         editable->replaceText(0, text->characterCount(), call.string(0));
-        return call.answer({true});
+        return done(call.string(0) != before);
     }
     if (member == "InsertText"_L1) {
         // A negative length is the whole text, as the bridge and the desktop's own fields take it.
@@ -729,16 +703,17 @@ bool editable_text_request(const Call& call) {
         if (call.integer(2) >= 0)
             inserted.truncate(call.integer(2));
         editable->insertText(call.integer(0), inserted);
-        return call.answer({true});
+        return done(!inserted.isEmpty());
     }
     if (member == "PasteText"_L1) {
-        editable->insertText(call.integer(0), QGuiApplication::clipboard()->text());
-        return call.answer({true});
+        const QString pasted = QGuiApplication::clipboard()->text();
+        editable->insertText(call.integer(0), pasted);
+        return done(!pasted.isEmpty());
     }
     const auto [start, end] = within_text(*text, call.integer(0), call.integer(1));
     if (member == "DeleteText"_L1) {
         editable->deleteText(start, end);
-        return call.answer({true});
+        return done(start != end);
     }
     const QString taken = text->text(start, end);
     if (member == "CopyText"_L1) {
@@ -747,10 +722,10 @@ bool editable_text_request(const Call& call) {
         return call.answer();
     }
     // A cut: what the element removes goes to the clipboard, and nothing where it removes nothing.
-    const int before = text->characterCount();
+    const int count = text->characterCount();
     if (!taken.isEmpty())
         editable->deleteText(start, end);
-    const bool cut = text->characterCount() < before;
+    const bool cut = text->characterCount() < count;
     if (cut)
         QGuiApplication::clipboard()->setText(taken);
     return call.answer({cut});
@@ -774,50 +749,56 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
+        QDBusVirtualObject* bridge = bridge_for(bus);
+        // A request of the guard's own, checked as the request it serves was.
+        if (relaying_ && bridge)
+            return hand_to_bridge(*bridge, message, bus);
         const QString path = message.path();
         const QString member = message.member();
         const bool introspection =
             member == "Introspect"_L1 && message.signature().isEmpty() &&
             (message.interface().isEmpty() || message.interface() == introspectable);
         QAccessibleInterface* element = element_at(path);
-        QDBusVirtualObject* bridge = bridge_for(bus);
         if (!element || !bridge) {
             // The tree's own node holds no element, only the root below it, which the bus
             // library describes.
             if (path == tree_path && introspection)
                 return false;
-            return refuse(message, bus, QDBusError::UnknownObject, "No element at " + echoed(path));
+            return refuse(message, bus,
+                          QDBusError(QDBusError::UnknownObject, "No element at " + echoed(path)));
         }
-        QStringList offered = interfaces_declared(*bridge, path);
-        offered.append({introspectable, properties, peer});
+        Interfaces offered = interfaces_declared(*bridge, path);
         QString interface = message.interface();
         if (interface.isEmpty()) {
             interface = interface_with_method(offered, member);
             if (interface.isEmpty())
-                return refuse(message, bus, QDBusError::UnknownMethod, "No method " + member);
+                return refuse(message, bus,
+                              QDBusError(QDBusError::UnknownMethod, "No method " + member));
         }
-        if (!offered.contains(interface))
-            return refuse(message, bus, QDBusError::UnknownInterface,
-                          "The element at " + echoed(path) + " has no interface " + interface);
+        const Interface* known = interface_named(offered, interface);
+        if (!known)
+            return refuse(
+                message, bus,
+                QDBusError(QDBusError::UnknownInterface,
+                           "The element at " + echoed(path) + " has no interface " + interface));
         if (interface == introspectable) {
             if (introspection)
                 return false; // the bus library describes it, as the bridge declares it
-            return refuse(
-                message, bus,
-                member == "Introspect"_L1 ? QDBusError::InvalidArgs : QDBusError::UnknownMethod,
-                member == "Introspect"_L1 ? "Introspect takes nothing" : "No method " + member);
+            return refuse(message, bus,
+                          member == "Introspect"_L1
+                              ? QDBusError(QDBusError::InvalidArgs, "Introspect takes nothing")
+                              : QDBusError(QDBusError::UnknownMethod, "No method " + member));
         }
-        const Call call(message, bus, *element, *bridge, offered, interface);
+        const bool declared = known->methods.contains(member);
+        const QString takes = known->methods.value(member);
+        const Call call(message, bus, *element, *bridge, relaying_, std::move(offered), interface);
         if (interface == properties)
-            return message.interface().isEmpty() ? call.pass_on(properties, call.arguments())
-                                                 : properties_request(call);
-        const Interface* known = interface_named(interface);
-        const Method* method = known ? method_named(*known, member) : nullptr;
-        if (!method)
+            return properties_request(call);
+        if (!declared)
             return call.refuse(QDBusError::UnknownMethod,
                                "No method " + member + " in " + interface);
-        if (message.signature() != method->takes)
-            return call.refuse(QDBusError::InvalidArgs, member + " takes \"" + method->takes +
+        if (message.signature() != takes)
+            return call.refuse(QDBusError::InvalidArgs, member + " takes \"" + takes +
                                                             "\", not \"" + message.signature() +
                                                             "\"");
         if (interface == peer)
@@ -839,13 +820,6 @@ public:
     }
 
 private:
-    static bool refuse(const QDBusMessage& message, const QDBusConnection& bus,
-                       QDBusError::ErrorType error, const QString& why) {
-        if (message.isReplyRequired())
-            bus.send(message.createErrorReply(error, why));
-        return true;
-    }
-
     // The bridge serving the elements on this connection. Where the guard took its place before
     // it came, it is the child of the bridge's device event controller that serves them.
     [[nodiscard]] QDBusVirtualObject* bridge_for(const QDBusConnection& bus) {
@@ -858,7 +832,38 @@ private:
     }
 
     QPointer<QDBusVirtualObject> bridge_;
+    // Whether the guard is asking the bridge a question of its own.
+    bool relaying_ = false;
 };
+
+// Qt's bus library takes an empty signature sent as a value, which the bus carries, for an
+// invalid one, and says so on standard error as it reads any message that holds one, before the
+// guard sees the message. Anyone on the bus may send such a message as often as they like, and the
+// guard answers it; the line names no fault of the hub's, so it is not written.
+struct QuietBusReads {
+    std::mutex mutex;
+    QtMessageHandler next = nullptr;
+};
+QuietBusReads& quiet_bus_reads() {
+    static QuietBusReads reads;
+    return reads;
+}
+void drop_empty_signature_warning(QtMsgType type, const QMessageLogContext& context,
+                                  const QString& message) {
+    if (type == QtWarningMsg && message == R"(QDBusSignature: invalid signature "")"_L1)
+        return;
+    QtMessageHandler next = nullptr;
+    {
+        const std::lock_guard lock(quiet_bus_reads().mutex);
+        next = quiet_bus_reads().next;
+    }
+    next(type, context, message);
+}
+void keep_bus_reads_quiet() {
+    QuietBusReads& reads = quiet_bus_reads();
+    const std::lock_guard lock(reads.mutex);
+    reads.next = qInstallMessageHandler(drop_empty_signature_warning);
+}
 
 // Puts the guard at the bridge's place on the connection: in front of the bridge where it serves
 // the elements already, else before it comes, so that it finds the place taken.
@@ -897,8 +902,10 @@ public:
 void guard_accessibility_bus() {
     static BridgeWatch watch;
     static bool watching = false;
-    if (!std::exchange(watching, true))
+    if (!std::exchange(watching, true)) {
         QAccessible::installActivationObserver(&watch);
+        keep_bus_reads_quiet();
+    }
     // The bridge serves the bus only while accessibility is on.
     if (QAccessible::isActive())
         stand_guard(QDBusConnection(bus_name));

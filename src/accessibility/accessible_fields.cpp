@@ -83,13 +83,6 @@ namespace {
     return whole;
 }
 
-// Whether a line of text holds more than one item of that kind: characters, words or sentences;
-// a single line is one line and one paragraph.
-[[nodiscard]] bool splits_a_line(QAccessible::TextBoundaryType type) {
-    return type == QAccessible::CharBoundary || type == QAccessible::WordBoundary ||
-           type == QAccessible::SentenceBoundary;
-}
-
 // One change of a field's text: `removed` gave way to `inserted` at `position`.
 struct TextChange {
     int position = 0;
@@ -268,12 +261,12 @@ private:
 class AccessibleTextField final : public AccessibleLeafItem,
                                   public QAccessibleTextInterface,
                                   public QAccessibleEditableTextInterface,
-                                  public QAccessibleActionInterface {
+                                  public FocusAction {
 public:
     explicit AccessibleTextField(QQuickItem* field)
-        : AccessibleLeafItem(field), events_(std::make_unique<FieldEvents>(field)),
-          text_(property_of(field, "text")), length_(property_of(field, "length")),
-          characters_(field) {}
+        : AccessibleLeafItem(field), FocusAction(this),
+          events_(std::make_unique<FieldEvents>(field)), text_(property_of(field, "text")),
+          length_(property_of(field, "length")), characters_(field) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
@@ -287,12 +280,6 @@ public:
         default:
             return nullptr;
         }
-    }
-
-    [[nodiscard]] QAccessible::Role role() const override {
-        const QObject* attached = item_ ? accessible_attached(item_) : nullptr;
-        return attached ? static_cast<QAccessible::Role>(attached->property("role").toInt())
-                        : QAccessible::NoRole;
     }
 
     [[nodiscard]] QString text(QAccessible::Text type) const override {
@@ -456,16 +443,6 @@ public:
         }
     }
 
-    // Actions: the field takes the keyboard focus, as a click gives it.
-    [[nodiscard]] QStringList actionNames() const override {
-        return state().focusable ? QStringList{setFocusAction()} : QStringList{};
-    }
-    void doAction(const QString& name) override {
-        if (name == setFocusAction() && state().focusable)
-            item_->forceActiveFocus(Qt::OtherFocusReason);
-    }
-    [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
 private:
     [[nodiscard]] bool is_editable_text() const { return role() == QAccessible::EditableText; }
 
@@ -478,15 +455,12 @@ private:
         return item_ ? text_.read(item_).toString() : QString();
     }
 
-    // Offsets from outside are clamped to the text, as a negative end commonly means its end.
-    [[nodiscard]] int clamped(int offset) const {
-        const int count = characterCount();
-        return offset < 0 ? count : std::min(offset, count);
-    }
-    // Where the caret or a selection's end stands for an offset from outside: never between a
-    // character's halves, where typing or deleting would cut it, but behind the character.
+    // Where the caret or a selection's end stands for an offset from outside: within the text, a
+    // negative one at its end; never between a character's halves, where typing or deleting
+    // would cut it, but behind the character.
     [[nodiscard]] int caret_offset(int offset) const {
-        const int at = clamped(offset);
+        const int count = characterCount();
+        const int at = offset < 0 ? count : std::min(offset, count);
         return inside_a_pair(current_text(), at) ? at + 1 : at;
     }
 
@@ -508,27 +482,26 @@ private:
                                     int* start, int* end) const {
         const QString text = current_text();
         const int size = static_cast<int>(text.size());
-        const int at = offset == -2 ? cursorPosition() : offset == -1 ? size : offset;
-        *start = *end = -1;
-        if (at < 0 || at > size)
-            return {};
-        if (!splits_a_line(type)) {
-            *start = step > 0 ? size : 0;
-            *end = step < 0 ? 0 : size;
-            return step == 0 ? text : QString();
+        ItemSpan item;
+        if (type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary) {
+            // A word or sentence runs to the start of the next, as the desktop's accessibility
+            // interface counts them from their start.
+            item = text_item_at(text,
+                                type == QAccessible::WordBoundary ? TextItem::word_start
+                                                                  : TextItem::sentence_start,
+                                offset, cursorPosition(), step);
+        } else if (const int at = named_offset(offset, size, cursorPosition());
+                   at >= 0 && at <= size) {
+            // The character that starts at or before `at` and ends after it, the text's end in
+            // none; the line, which is the whole text and holds its end.
+            if (type == QAccessible::CharBoundary)
+                item = item_around(characters_.bounds(text), at, step);
+            else
+                item = {step > 0 ? size : 0, step < 0 ? 0 : size};
         }
-        // The item that starts at or before `at` and ends after it; the text's end is in none.
-        // A word or sentence runs to the start of the next, as the desktop's accessibility
-        // interface counts them from their start.
-        const QList<int> bounds = type == QAccessible::CharBoundary
-                                      ? characters_.bounds(text)
-                                      : text_item_bounds(text, type == QAccessible::WordBoundary
-                                                                   ? TextItem::word_start
-                                                                   : TextItem::sentence_start);
-        const ItemSpan item = item_around(bounds, at, step);
         *start = item.start;
         *end = item.end;
-        return text.mid(*start, *end - *start);
+        return item.start < 0 ? QString() : text.mid(item.start, item.end - item.start);
     }
 
     // Only as much of the text as the field has room for goes in, in whole characters.
@@ -542,11 +515,10 @@ private:
         QMetaObject::invokeMethod(item_, "insert", Q_ARG(int, caret_offset(offset)),
                                   Q_ARG(QString, fits.toString()));
     }
-    // A range from outside, its ends in either order, a negative start at the text's start and
-    // a negative end at its end, widened where an end would cut a character in two.
+    // A range from outside (range_within), its ends in either order, widened where an end would
+    // cut a character in two.
     [[nodiscard]] std::pair<int, int> range(int start, int end) const {
-        const int first = start < 0 ? 0 : clamped(start);
-        const int last = clamped(end);
+        const auto [first, last] = range_within(start, end, characterCount());
         int from = std::min(first, last);
         int to = std::max(first, last);
         const QString text = current_text();

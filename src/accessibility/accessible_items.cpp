@@ -64,3 +64,23 @@ QAccessibleInterface* AccessibleLeafItem::parent() const {
 QRect AccessibleLeafItem::rect() const {
     return item_ ? screen_rect(item_) : QRect();
 }
+
+QAccessible::Role AccessibleLeafItem::role() const {
+    const QObject* attached = item_ ? accessible_attached(item_) : nullptr;
+    return attached ? static_cast<QAccessible::Role>(attached->property("role").toInt())
+                    : QAccessible::NoRole;
+}
+
+QString AccessibleLeafItem::text(QAccessible::Text type) const {
+    return item_ ? attached_text(item_, type) : QString();
+}
+
+QStringList FocusAction::actionNames() const {
+    return element_.state().focusable ? QStringList{setFocusAction()} : QStringList{};
+}
+
+void FocusAction::doAction(const QString& name) {
+    auto* item = qobject_cast<QQuickItem*>(element_.object());
+    if (item && name == setFocusAction() && element_.state().focusable)
+        item->forceActiveFocus(Qt::OtherFocusReason);
+}

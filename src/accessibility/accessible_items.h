@@ -46,7 +46,24 @@ public:
     [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     [[nodiscard]] QRect rect() const override;
+    // The role, name and description the element's `Accessible` object gives it.
+    [[nodiscard]] QAccessible::Role role() const override;
+    [[nodiscard]] QString text(QAccessible::Text type) const override;
 
 protected:
     QPointer<QQuickItem> item_;
+};
+
+// The one action of an element that takes the keyboard focus where its states say it may, as a
+// click gives it; as Qt Quick's own interface offers it.
+class FocusAction : public QAccessibleActionInterface {
+public:
+    explicit FocusAction(const AccessibleLeafItem* element) : element_(*element) {}
+
+    [[nodiscard]] QStringList actionNames() const override;
+    void doAction(const QString& name) override;
+    [[nodiscard]] QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    const AccessibleLeafItem& element_;
 };

@@ -48,10 +48,6 @@ public:
 
     [[nodiscard]] QAccessible::Role role() const override { return QAccessible::ScrollBar; }
 
-    [[nodiscard]] QString text(QAccessible::Text type) const override {
-        return item_ ? attached_text(item_, type) : QString();
-    }
-
     [[nodiscard]] QAccessible::State state() const override {
         if (!item_)
             return {};

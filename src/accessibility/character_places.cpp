@@ -1,5 +1,7 @@
 #include "character_places.h"
 
+#include "text_items.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -1286,14 +1288,7 @@ CharacterPlaces::CharacterPlaces(const QString& text, QList<int> bounds, const Q
 }
 
 QList<int> CharacterPlaces::character_bounds(const QString& text) {
-    QList<int> bounds{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
-         at = finder.toNextBoundary())
-        bounds.append(static_cast<int>(at));
-    if (!text.isEmpty())
-        bounds.append(static_cast<int>(text.size()));
-    return bounds;
+    return boundaries(QTextBoundaryFinder::Grapheme, text);
 }
 
 CharacterPlaces::~CharacterPlaces() = default;

@@ -3,7 +3,6 @@
 #include "character_places.h"
 
 #include <QString>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -44,21 +43,9 @@ namespace {
     return ends;
 }
 
-// Where each sentence starts, the blanks after a sentence being its own.
-[[nodiscard]] QList<int> sentence_starts(QStringView text) {
-    QList<int> starts{0};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text.data(), text.size());
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
-         at = finder.toNextBoundary())
-        starts.append(static_cast<int>(at));
-    if (!text.isEmpty())
-        starts.append(static_cast<int>(text.size()));
-    return starts;
-}
-
 // Where each sentence ends, before the blanks that follow it.
 [[nodiscard]] QList<int> sentence_ends(QStringView text) {
-    const QList<int> starts = sentence_starts(text);
+    const QList<int> starts = boundaries(QTextBoundaryFinder::Sentence, text);
     QList<int> ends{0};
     for (qsizetype i = 0; i + 1 < starts.size(); ++i) {
         int end = starts[i + 1];
@@ -74,6 +61,17 @@ namespace {
 
 } // namespace
 
+QList<int> boundaries(QTextBoundaryFinder::BoundaryType type, QStringView text) {
+    QList<int> bounds{0};
+    QTextBoundaryFinder finder(type, text.data(), text.size());
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
+         at = finder.toNextBoundary())
+        bounds.append(static_cast<int>(at));
+    if (!text.isEmpty())
+        bounds.append(static_cast<int>(text.size()));
+    return bounds;
+}
+
 QList<int> text_item_bounds(QStringView text, TextItem kind) {
     switch (kind) {
     // The caret skips what a single-line text input draws as blanks as blanks.
@@ -82,7 +80,7 @@ QList<int> text_item_bounds(QStringView text, TextItem kind) {
     case TextItem::word_end:
         return word_ends(CharacterPlaces::shown_text(text.toString()));
     case TextItem::sentence_start:
-        return sentence_starts(text);
+        return boundaries(QTextBoundaryFinder::Sentence, text);
     case TextItem::sentence_end:
         return sentence_ends(text);
     }
@@ -100,4 +98,20 @@ ItemSpan item_around(const QList<int>& bounds, int at, int step) {
     if (item >= bounds.size() - 1)
         return {size, size};
     return {bounds[item], bounds[item + 1]};
+}
+
+int named_offset(int offset, int size, int caret) {
+    return offset == -2 ? caret : offset == -1 ? size : offset;
+}
+
+ItemSpan text_item_at(QStringView text, TextItem kind, int offset, int caret, int step) {
+    const int size = static_cast<int>(text.size());
+    return item_around(text_item_bounds(text, kind), named_offset(offset, size, caret), step);
+}
+
+std::pair<int, int> range_within(int start, int end, int size) {
+    const int from = std::clamp(start, 0, size);
+    if (start == end)
+        return {from, from};
+    return {from, end == -1 ? size : std::clamp(end, 0, size)};
 }
