@@ -7,12 +7,14 @@
 #include "one_line.h"
 #include "text_kinds.h"
 
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
 
@@ -58,6 +60,29 @@ constexpr int full_field = 32767;
         checked.insert(c);
     checked.insert(characters - 1);
     return checked;
+}
+
+// How far the glyphs of `drawn` advance, alone, in the font that the text's one line draws the
+// character at `offset` in.
+[[nodiscard]] qreal glyph_advance(const QString& text, const QFont& font, int offset,
+                                  const QString& drawn) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(static_cast<int>(text.size()));
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns(offset, 1);
+    if (runs.isEmpty())
+        return -1;
+    const QRawFont raw = runs.front().rawFont();
+    qreal advance = 0;
+    for (const QPointF& one :
+         raw.advancesForGlyphIndexes(raw.glyphIndexesForString(drawn), QRawFont::UseDesignMetrics))
+        advance += one.x();
+    return advance;
 }
 
 } // namespace
@@ -165,12 +190,10 @@ private slots:
                                      paragraph_direction(text), true);
         const qsizetype index = places.character_of(offset);
         const Box box = places.box(index);
-        // As wide as the character drawn alone, and no other character's box inside it.
-        QTextLayout alone(drawn, font);
-        alone.beginLayout();
-        alone.createLine().setLineWidth(1000);
-        alone.endLayout();
-        QCOMPARE(box.right - box.left, alone.lineAt(0).horizontalAdvance());
+        // As wide as the character's own glyphs in the font that draws it there (digits after a
+        // Hebrew letter are drawn in the Hebrew font where it has them), and no other character's
+        // box inside it.
+        QCOMPARE(box.right - box.left, glyph_advance(text, font, offset, drawn));
         for (qsizetype c = 0; c + 1 < places.bounds().size(); ++c) {
             if (c == index)
                 continue;

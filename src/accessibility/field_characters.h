@@ -59,6 +59,10 @@ private:
         QList<int> bounds{0};      // its characters: the text's, and the composition's among them
         qsizetype composition = 0; // the text's character the composition stands before
         qsizetype composed = 0;    // the composition's characters
+        // Whether the field's caret can stand right before the composition: not where the
+        // composition joins the character before it (a vowel composed after its leading
+        // consonant), where the field moves its caret past the joined character.
+        bool caret_before_composition = true;
         [[nodiscard]] qsizetype shown_character(qsizetype character) const {
             return character < composition ? character : character + composed;
         }
