@@ -9,6 +9,7 @@
 
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -271,23 +272,43 @@ private slots:
         QCOMPARE(characters.character_at(text, shift - 10), std::nullopt);
     }
 
-    // Asking the field itself about each character costs the text's length each time: every kind
-    // of text, as long as a field takes, is laid out again in short lines where the field's caret
-    // stands where that layout puts it.
-    void a_field_lays_out_every_kind_again_data() {
+    // Asking the field itself about each character costs the text's length each time, and a run
+    // laid out whole costs its length for each of its short lines: every kind of text, as long as
+    // a field takes, is laid out the way named here, so that a change that sends a kind to a
+    // slower way fails, though it answers each box exactly.
+    void every_kind_is_laid_out_the_way_it_was_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("way");
+        using Way = CharacterPlaces::Way;
+        // Every other kind in short lines.
+        const QHash<QString, Way> ways = {
+            {"Hebrew after one Latin letter", Way::runs_in_parts},
+            {"Hebrew letters apart with digits", Way::runs_in_parts},
+            {"Arabic words and numbers after a Latin letter", Way::runs_in_parts},
+            {"an embedding left open", Way::runs_in_parts},
+            {"isolates in a Latin run of a right-to-left text", Way::runs_in_parts},
+            // A number in Arabic's own digits alone: one run, which never turns.
+            {"one long Arabic-Indic number", Way::runs_laid_out_whole},
+        };
         for (const TextKind& kind : text_kinds())
-            QTest::addRow("%s", kind.name) << text_of_kind(kind, full_field);
+            QTest::addRow("%s", kind.name)
+                << text_of_kind(kind, full_field)
+                << static_cast<int>(ways.value(kind.name, Way::short_lines));
     }
-    void a_field_lays_out_every_kind_again() {
+    void every_kind_is_laid_out_the_way_it_was() {
         QFETCH(QString, text);
+        QFETCH(int, way);
         const std::unique_ptr<QQuickItem> field = make_field();
         QVERIFY(field);
         FieldCharacters characters(field.get());
         field->setProperty("text", text);
         field->setProperty("cursorPosition", int(text.size()));
         QCoreApplication::processEvents();
-        QVERIFY2(characters.laid_out(text), "the field is asked about each character");
+        const char* const names[] = {"in short lines", "with runs laid out in parts",
+                                     "with runs laid out whole", "from the field's caret"};
+        const int found = static_cast<int>(characters.way(text));
+        QVERIFY2(found == way,
+                 qPrintable(QStringLiteral("laid out %1, not %2").arg(names[found], names[way])));
     }
 
     void a_field_answers_where_it_draws_what_it_shows_data() {

@@ -44,28 +44,46 @@ constexpr qsizetype line_length = 48;
     return direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
 }
 
-[[nodiscard]] bool is_explicit(QChar::Direction direction) {
+// The explicit formatting characters of the bidirectional algorithm (UAX #9), by what each does.
+enum class Mark {
+    none,
+    embedding,         // LRE, RLE
+    override_,         // LRO, RLO
+    isolate_initiator, // LRI, RLI, FSI
+    pop_embedding,     // PDF
+    pop_isolate,       // PDI
+};
+
+[[nodiscard]] Mark mark_of(QChar::Direction direction) {
     switch (direction) {
     case QChar::DirLRE:
     case QChar::DirRLE:
+        return Mark::embedding;
     case QChar::DirLRO:
     case QChar::DirRLO:
-    case QChar::DirPDF:
+        return Mark::override_;
     case QChar::DirLRI:
     case QChar::DirRLI:
     case QChar::DirFSI:
+        return Mark::isolate_initiator;
+    case QChar::DirPDF:
+        return Mark::pop_embedding;
     case QChar::DirPDI:
-        return true;
+        return Mark::pop_isolate;
     default:
-        return false;
+        return Mark::none;
     }
 }
 
-// An embedding or isolate that the text's last explicit direction opens, outside any other, and
-// that nothing closes: all that follows it, to the text's end, sits at its level or above, as in
-// a paragraph of its own; more often a mark pasted by mistake than meant. An override makes
-// every character inside it a letter of its direction, and an isolate that takes its direction
-// from what it holds takes it from its first letter.
+[[nodiscard]] bool is_explicit(QChar::Direction direction) {
+    return mark_of(direction) != Mark::none;
+}
+
+// An embedding, override or isolate that the text's last explicit formatting character to act
+// opens, at the paragraph's level, and that nothing closes: all that follows it, to the text's
+// end, sits at its level or above, as in a paragraph of its own; more often a mark pasted by
+// mistake than meant. An override makes every character inside it a letter of its direction, and
+// an isolate that takes its direction from what it holds takes it from its first strong letter.
 struct OpenEmbedding {
     qsizetype at = -1; // where the mark that opens it stands; -1 for none
     bool right_to_left = false;
@@ -73,96 +91,170 @@ struct OpenEmbedding {
     [[nodiscard]] bool holds(qsizetype offset) const { return at >= 0 && offset > at; }
 };
 
-[[nodiscard]] OpenEmbedding open_embedding(const QString& text) {
-    qsizetype depth = 0;
-    OpenEmbedding found;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar::Direction direction = text[at].direction();
-        if (!is_explicit(direction))
-            continue;
-        const bool right_to_left =
-            direction == QChar::DirRLE || direction == QChar::DirRLO || direction == QChar::DirRLI;
-        const bool overriding = direction == QChar::DirLRO || direction == QChar::DirRLO;
-        const bool opens = direction == QChar::DirLRE || direction == QChar::DirLRI ||
-                           direction == QChar::DirLRO || right_to_left;
-        found = depth == 0 && (opens || direction == QChar::DirFSI)
-                    ? OpenEmbedding{at, right_to_left, overriding}
-                    : OpenEmbedding{};
-        // Counted only as far as telling whether anything is open: a closing mark that closes
-        // nothing leaves it at none.
-        const bool closes = direction == QChar::DirPDF || direction == QChar::DirPDI;
-        depth = closes ? std::max<qsizetype>(depth - 1, 0) : depth + 1;
+// The text's explicit embeddings, overrides and isolates as rules X1 to X8 of the bidirectional
+// algorithm resolve them, walked once with one directional status stack. The field's layout ends
+// a paragraph only at a paragraph separator (U+2029), which a field shows as a blank: a line
+// feed or another character of class B ends nothing here, as it ends nothing there.
+struct ExplicitDirections {
+    // For each unit, how many entries above the paragraph's the stack holds where it stands: an
+    // isolate initiator stands outside the isolate it opens, its matching PDI outside too.
+    std::vector<int> depth;
+    // For each unit, whether an explicit formatting character there counts as one: it opens or
+    // closes an entry, or it is an isolate initiator or PDI that does not, which stays in the
+    // text as a neutral (rule X9 removes only the embeddings' and overrides' marks).
+    std::vector<bool> counts;
+    // The isolates whose initiator stands at the paragraph's level: from outside, each with its
+    // initiator and PDI is one neutral, as a blank is, and what it holds sits above the
+    // paragraph's level. For each unit, the mark that pairs with it where it is the initiator or
+    // the matching PDI of one (BD9), else -1; one that nothing closes pairs with the text's end.
+    std::vector<qsizetype> partner;
+    std::vector<bool> inside; // what a closed one holds
+    qsizetype left_open = -1; // the initiator of the one that nothing closes
+    OpenEmbedding open_to_the_end;
+
+    [[nodiscard]] bool opens(qsizetype at) const { return partner[at] > at; }
+};
+
+// The first strong letter's direction from `from` to the PDI that matches an isolate initiator
+// before it, past the isolates within (rules P2 and P3 for an FSI): right to left, or not.
+[[nodiscard]] bool first_strong_right_to_left(const QString& text, qsizetype from,
+                                              const std::vector<qsizetype>& matching_pdi) {
+    for (qsizetype at = from; at < text.size(); ++at) {
+        const QChar::Direction direction = direction_at(text, at);
+        if (mark_of(direction) == Mark::isolate_initiator) {
+            if (matching_pdi[at] < 0)
+                return false;
+            at = matching_pdi[at];
+        } else if (mark_of(direction) == Mark::pop_isolate ||
+                   text[at] == QChar::ParagraphSeparator) {
+            return false;
+        } else if (is_strong(direction)) {
+            return direction != QChar::DirL;
+        }
     }
-    if (found.at >= 0 && text[found.at].direction() == QChar::DirFSI) {
-        for (qsizetype at = found.at + 1; at < text.size(); ++at) {
-            const QChar::Direction direction = direction_at(text, at);
-            if (is_strong(direction)) {
-                found.right_to_left = direction != QChar::DirL;
-                break;
+    return false;
+}
+
+[[nodiscard]] ExplicitDirections explicit_directions(const QString& text, bool right_to_left) {
+    const qsizetype size = text.size();
+    // BD9: each isolate initiator's matching PDI, where one is.
+    std::vector<qsizetype> matching_pdi(size, -1);
+    {
+        std::vector<qsizetype> initiators;
+        for (qsizetype at = 0; at < size; ++at) {
+            const Mark mark = mark_of(text[at].direction());
+            if (mark == Mark::isolate_initiator) {
+                initiators.push_back(at);
+            } else if (mark == Mark::pop_isolate && !initiators.empty()) {
+                matching_pdi[initiators.back()] = at;
+                initiators.pop_back();
+            } else if (text[at] == QChar::ParagraphSeparator) {
+                initiators.clear();
             }
         }
+    }
+
+    ExplicitDirections found;
+    found.depth.assign(size, 0);
+    found.counts.assign(size, false);
+    found.partner.assign(size, -1);
+    found.inside.assign(size, false);
+    // X1: the stack starts with the paragraph's own entry.
+    constexpr int max_depth = 125;
+    struct Entry {
+        int level = 0;
+        bool isolate = false;
+        bool overriding = false;
+        bool right_to_left = false;
+        qsizetype opened_at = -1;
+    };
+    std::vector<Entry> stack{{right_to_left ? 1 : 0}};
+    int overflow_isolates = 0;
+    int overflow_embeddings = 0;
+    int valid_isolates = 0;
+    qsizetype last_to_act = -1;
+    for (qsizetype at = 0; at < size; ++at) {
+        const QChar::Direction direction = text[at].direction();
+        const Mark mark = mark_of(direction);
+        found.depth[at] = static_cast<int>(stack.size()) - 1;
+        switch (mark) {
+        case Mark::embedding:
+        case Mark::override_:
+        case Mark::isolate_initiator: {
+            // X2 to X5c: the least odd level above the current one for what runs right to left,
+            // the least even one else.
+            const bool rtl = direction == QChar::DirRLE || direction == QChar::DirRLO ||
+                             direction == QChar::DirRLI ||
+                             (direction == QChar::DirFSI &&
+                              first_strong_right_to_left(text, at + 1, matching_pdi));
+            const int level = stack.back().level;
+            const int next = rtl ? (level + 1) | 1 : (level + 2) & ~1;
+            const bool isolate = mark == Mark::isolate_initiator;
+            if (next <= max_depth && overflow_isolates == 0 && overflow_embeddings == 0) {
+                if (isolate)
+                    ++valid_isolates;
+                stack.push_back({next, isolate, mark == Mark::override_, rtl, at});
+                found.counts[at] = true;
+                last_to_act = at;
+                if (stack.size() == 2 && isolate) {
+                    found.partner[at] = matching_pdi[at] >= 0 ? matching_pdi[at] : size;
+                    if (matching_pdi[at] >= 0)
+                        found.partner[matching_pdi[at]] = at;
+                    else if (found.left_open < 0)
+                        found.left_open = at;
+                }
+            } else if (isolate) {
+                ++overflow_isolates;
+                found.counts[at] = true;
+            } else if (overflow_isolates == 0) {
+                ++overflow_embeddings;
+            }
+            break;
+        }
+        case Mark::pop_isolate: // X6a
+            found.counts[at] = true;
+            if (overflow_isolates > 0) {
+                --overflow_isolates;
+            } else if (valid_isolates > 0) {
+                overflow_embeddings = 0;
+                while (!stack.back().isolate)
+                    stack.pop_back();
+                stack.pop_back();
+                --valid_isolates;
+                last_to_act = at;
+            }
+            found.depth[at] = static_cast<int>(stack.size()) - 1;
+            break;
+        case Mark::pop_embedding: // X7
+            if (overflow_isolates > 0) {
+            } else if (overflow_embeddings > 0) {
+                --overflow_embeddings;
+            } else if (!stack.back().isolate && stack.size() >= 2) {
+                stack.pop_back();
+                found.counts[at] = true;
+                last_to_act = at;
+            }
+            break;
+        case Mark::none:
+            // X8, as the field's layout has it.
+            if (text[at] == QChar::ParagraphSeparator) {
+                stack.resize(1);
+                overflow_isolates = overflow_embeddings = valid_isolates = 0;
+            }
+            break;
+        }
+    }
+    for (qsizetype at = 0; at < size; ++at) {
+        if (found.opens(at) && found.partner[at] < size)
+            std::fill(found.inside.begin() + at + 1, found.inside.begin() + found.partner[at],
+                      true);
+    }
+    if (stack.size() == 2 && stack.back().opened_at == last_to_act) {
+        const Entry& open = stack.back();
+        found.open_to_the_end = {open.opened_at, open.right_to_left, open.overriding};
     }
     return found;
 }
-
-// The isolates that open outside every other explicit direction: from outside, each with its
-// marks is one neutral, as a blank is, and what it holds sits above the paragraph's level. For
-// each unit, the mark that pairs with it where it opens or closes one that a mark closes, else
-// -1, and whether it stands inside one; one that nothing closes holds all the rest of the text,
-// and pairs with the text's end. A separator of paragraphs ends what is open.
-struct OutermostIsolates {
-    std::vector<qsizetype> partner;
-    std::vector<bool> inside;
-    qsizetype left_open = -1; // where the one that nothing closes opens
-
-    explicit OutermostIsolates(const QString& text)
-        : partner(text.size(), -1), inside(text.size(), false) {
-        std::vector<std::pair<bool, qsizetype>> open; // whether an isolate, and where it opens
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            switch (text[at].direction()) {
-            case QChar::DirLRE:
-            case QChar::DirRLE:
-            case QChar::DirLRO:
-            case QChar::DirRLO:
-                open.emplace_back(false, at);
-                break;
-            case QChar::DirLRI:
-            case QChar::DirRLI:
-            case QChar::DirFSI:
-                open.emplace_back(true, at);
-                break;
-            case QChar::DirPDF:
-                if (!open.empty() && !open.back().first)
-                    open.pop_back();
-                break;
-            case QChar::DirPDI: {
-                const auto isolate = std::find_if(open.rbegin(), open.rend(),
-                                                  [](const auto& one) { return one.first; });
-                if (isolate == open.rend())
-                    break;
-                if (isolate.base() - 1 == open.begin()) {
-                    const qsizetype opens = open.front().second;
-                    partner[opens] = at;
-                    partner[at] = opens;
-                    std::fill(inside.begin() + opens + 1, inside.begin() + at, true);
-                }
-                open.erase(isolate.base() - 1, open.end());
-                break;
-            }
-            case QChar::DirB:
-                open.clear();
-                break;
-            default:
-                break;
-            }
-        }
-        if (!open.empty() && open.front().first) {
-            left_open = open.front().second;
-            partner[left_open] = text.size();
-        }
-    }
-    [[nodiscard]] bool opens(qsizetype at) const { return partner[at] > at; }
-};
 
 // For every unit, whether its character surely sits at the paragraph's own embedding level. Such
 // a character is one of the paragraph's direction outside every explicit embedding, override and
@@ -172,57 +264,42 @@ struct OutermostIsolates {
 // that direction stands for such a character too: whatever sits between the two levels holds all
 // of the embedding, so its letters stand in the paragraph's order as the paragraph's own do.
 [[nodiscard]] std::vector<bool> at_paragraph_level(const QString& text, bool right_to_left,
-                                                   const OpenEmbedding& open_to_the_end,
-                                                   const OutermostIsolates& isolates) {
-    std::vector<bool> level(text.size(), false);
+                                                   const ExplicitDirections& directions) {
+    const ExplicitDirections& isolates = directions;
     const auto own = [right_to_left](QChar::Direction direction) {
         return right_to_left ? direction == QChar::DirR || direction == QChar::DirAL
                              : direction == QChar::DirL;
     };
-    // The explicit embeddings, overrides and isolates still open: a closing mark closes only what
-    // it can, as the bidirectional algorithm has it. A paragraph separator is taken to close
-    // nothing, which certifies no character that Qt would not.
-    std::vector<bool> open; // true for an isolate
-    bool any_explicit = false;
-    bool follows_own = true; // the last strong character was of the paragraph's direction
+    // With no letter or number that takes another direction and no explicit direction, nothing
+    // rises above the paragraph's level: every neutral between its letters, the text's ends and
+    // its digits takes the paragraph's direction (rules W7, N1 and N2), emoji and blanks alike.
+    const bool one_level = std::none_of(text.begin(), text.end(), [right_to_left](QChar unit) {
+        const QChar::Direction direction = unit.direction();
+        if (is_explicit(direction) || direction == QChar::DirAN)
+            return true;
+        return right_to_left ? direction == QChar::DirL || direction == QChar::DirEN
+                             : direction == QChar::DirR || direction == QChar::DirAL;
+    });
+    std::vector<bool> level(text.size(), one_level);
+    if (one_level)
+        return level;
+    bool any_explicit = false; // an explicit formatting character but an outermost isolate's
+    bool follows_own = true;   // the last strong character was of the paragraph's direction
     // Digits count as written right to left for the blanks beside them, unless a left-to-right
     // letter leads them, which they then take for their own direction.
     std::vector<bool> digit_against_left(text.size(), false);
+    const OpenEmbedding& open_to_the_end = directions.open_to_the_end;
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate()) {
             level[at] = level[at - 1];
             continue;
         }
         const QChar::Direction direction = direction_at(text, at);
-        switch (direction) {
-        case QChar::DirLRE:
-        case QChar::DirRLE:
-        case QChar::DirLRO:
-        case QChar::DirRLO:
-            open.push_back(false);
-            any_explicit = true;
+        if (is_explicit(direction)) {
+            any_explicit = any_explicit || (directions.counts[at] && directions.partner[at] < 0);
             continue;
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-            open.push_back(true);
-            any_explicit = any_explicit || isolates.partner[at] < 0;
-            continue;
-        case QChar::DirPDF:
-            if (!open.empty() && !open.back())
-                open.pop_back();
-            any_explicit = true;
-            continue;
-        case QChar::DirPDI:
-            if (const auto isolate = std::find(open.rbegin(), open.rend(), true);
-                isolate != open.rend())
-                open.erase(std::prev(isolate.base()), open.end());
-            any_explicit = any_explicit || isolates.partner[at] < 0;
-            continue;
-        default:
-            break;
         }
-        if (!open.empty()) {
+        if (directions.depth[at] > 0) {
             level[at] = open_to_the_end.holds(at) &&
                         open_to_the_end.right_to_left == right_to_left &&
                         (open_to_the_end.overriding ? !is_blank(text[at]) : own(direction));
@@ -295,7 +372,7 @@ struct Breaks {
     const QString& text;
     const std::vector<bool>& level;
     bool right_to_left;
-    const OutermostIsolates& isolates;
+    const ExplicitDirections& isolates;
     std::vector<bool> boundary; // between two characters
     // Explicit directions but for the marks of the outermost isolates and what closed ones hold.
     bool explicit_directions = false;
@@ -304,17 +381,16 @@ struct Breaks {
     OpenEmbedding against;
 
     Breaks(const QString& text, const std::vector<bool>& level, const QList<int>& bounds,
-           bool right_to_left, const OpenEmbedding& open_to_the_end,
-           const OutermostIsolates& isolates)
+           bool right_to_left, const ExplicitDirections& isolates)
         : text(text), level(level), right_to_left(right_to_left), isolates(isolates),
           boundary(text.size() + 1, false) {
         for (const int bound : bounds)
             boundary[bound] = true;
         for (qsizetype at = 0; at < text.size() && !explicit_directions; ++at)
-            explicit_directions = is_explicit(text[at].direction()) && isolates.partner[at] < 0 &&
-                                  !isolates.inside[at];
-        if (open_to_the_end.right_to_left != right_to_left)
-            against = open_to_the_end;
+            explicit_directions =
+                isolates.counts[at] && isolates.partner[at] < 0 && !isolates.inside[at];
+        if (isolates.open_to_the_end.right_to_left != right_to_left)
+            against = isolates.open_to_the_end;
     }
 
     // Qt's lines end after the blanks that follow their last word, never before one but a tab,
@@ -608,11 +684,9 @@ struct CharacterPlaces::Layout {
            bool design_metrics, const QList<int>& bounds)
         : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
           pieces_layout(text, font) {
-        const OpenEmbedding open_to_the_end = open_embedding(text);
-        const OutermostIsolates isolates(text);
-        const std::vector<bool> level =
-            at_paragraph_level(text, right_to_left, open_to_the_end, isolates);
-        const Breaks breaks(text, level, bounds, right_to_left, open_to_the_end, isolates);
+        const ExplicitDirections directions = explicit_directions(text, right_to_left);
+        const std::vector<bool> level = at_paragraph_level(text, right_to_left, directions);
+        const Breaks breaks(text, level, bounds, right_to_left, directions);
         const QTextOption option = text_option(direction, design_metrics);
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
@@ -1347,6 +1421,18 @@ std::optional<qsizetype> CharacterPlaces::character_at(qreal x) const {
         }
     }
     return std::nullopt;
+}
+
+CharacterPlaces::Way CharacterPlaces::way() const {
+    Way found = Way::short_lines;
+    const auto& stretches = layout_->stretches;
+    for (qsizetype s = 0; s < stretches.size(); ++s) {
+        if (!stretches[s].alone)
+            continue;
+        const bool part = stretches[s].turns || (s > 0 && stretches[s - 1].turns);
+        found = std::max(found, part ? Way::runs_in_parts : Way::runs_laid_out_whole);
+    }
+    return found;
 }
 
 QList<int> CharacterPlaces::seams() const {

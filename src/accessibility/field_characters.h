@@ -39,9 +39,12 @@ public:
     [[nodiscard]] std::optional<qsizetype> character_at(const QString& text, qreal x);
     // The caret position nearest to `x`, where a click there puts the caret.
     [[nodiscard]] int nearest_caret(qreal x) const;
-    // Whether the places of the field's `text` are found from it laid out again, not by asking
-    // the field character by character, which costs the text's length for each.
-    [[nodiscard]] bool laid_out(const QString& text) { return places(text) != nullptr; }
+    // How the places of the field's `text` are found: from it laid out again, in one of the ways
+    // of CharacterPlaces, or by asking the field character by character.
+    [[nodiscard]] CharacterPlaces::Way way(const QString& text) {
+        const CharacterPlaces* laid_out = places(text);
+        return laid_out ? laid_out->way() : CharacterPlaces::Way::field_caret;
+    }
 
 private:
     // Where the field draws the one line of its text, scrolled as it is: where the line's 0
