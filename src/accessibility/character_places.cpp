@@ -32,6 +32,15 @@ constexpr qsizetype line_length = 48;
     return unit.isSpace() && unit.decompositionTag() != QChar::NoBreak;
 }
 
+// Where the blanks that end the text from `from` to `to` start, which a line of Qt's leaves
+// undrawn at its end; with the tabs among them, or only those after the last tab.
+[[nodiscard]] qsizetype trailing_blanks(const QString& text, qsizetype from, qsizetype to,
+                                        bool tabs_too) {
+    while (to > from && is_blank(text[to - 1]) && (tabs_too || text[to - 1] != u'\t'))
+        --to;
+    return to;
+}
+
 // The direction class of the character whose first unit is at `at`.
 [[nodiscard]] QChar::Direction direction_at(const QString& text, qsizetype at) {
     const QChar unit = text[at];
@@ -356,9 +365,7 @@ struct ExplicitDirections {
     // and the blanks after it, ends a run of the paragraph's level whatever the embedding holds:
     // it is drawn where that run ends, and the embedding stands beside it.
     if (const qsizetype mark = open_to_the_end.at; mark >= 0) {
-        qsizetype before = mark;
-        while (before > 0 && is_blank(text[before - 1]) && text[before - 1] != u'\t')
-            --before;
+        qsizetype before = trailing_blanks(text, 0, mark, false);
         if (before > 0 && text[before - 1].isLowSurrogate() && before > 1 &&
             text[before - 2].isHighSurrogate())
             --before;
@@ -435,9 +442,7 @@ struct Breaks {
             return false;
         if (same_direction(at))
             return true;
-        qsizetype word_end = at;
-        while (word_end > 0 && is_blank(text[word_end - 1]))
-            --word_end;
+        const qsizetype word_end = trailing_blanks(text, 0, at, true);
         if (word_end == at || word_end == 0)
             return false;
         qsizetype last = word_end - 1;
@@ -571,17 +576,22 @@ struct LineGeometry {
 
 struct CharacterPlaces::Layout {
     // A short line of the text: its characters, where it stands in the whole line and how wide it
-    // is there, and its boxes once asked for.
+    // is there, and its boxes once asked for. Its fields are grouped by the stage that writes
+    // them; a later stage reads what an earlier one wrote.
     struct Piece {
+        // lay_out_pieces: its units and characters, and the stretch whose one line it is found
+        // in where its stretch breaks anywhere.
         int from = 0;
         int to = 0;
-        qsizetype first = 0; // its characters
+        qsizetype first = 0;
         qsizetype last = 0;
-        qreal offset = 0; // its left edge in the whole line
-        qreal width = 0;
-        // A piece of a stretch whose lines break anywhere stands in that stretch's one line, and
-        // is drawn there side by side or not.
         qsizetype stretch = -1;
+
+        // place_pieces, and place_in_stretch for a piece of a stretch laid out alone: its left
+        // edge in the whole line, how wide it is there, and whether the stretch's line draws it
+        // side by side as its own line does.
+        qreal offset = 0;
+        qreal width = 0;
         bool side_by_side = true;
         // Its tabs: where each stands in the piece's line and how wide it is in the whole text.
         struct Tab {
@@ -614,28 +624,30 @@ struct CharacterPlaces::Layout {
             return tab != tabs.end() && tab->at == offset ? &*tab : nullptr;
         }
         // The blanks after a line's last tab or glyph are not drawn, so its other glyphs stand
-        // as though they took no room; in the whole line they do. From `blanks` on, the piece's
-        // characters stand where the whole line draws them, and the glyphs drawn right of where
-        // those blanks stand move right by their width; the blanks that end the text are as
+        // as though they took no room; in the whole line they do. From `trailing_from` on, the
+        // piece's characters stand where the whole line draws them, and the glyphs drawn right of
+        // where those blanks stand move right by their width; the blanks that end the text are as
         // undrawn there as here.
-        int blanks = 0;
-        QList<Box> blank_boxes; // where the blanks stand, in the piece's line
-        qreal blanks_left = 0;
-        qreal blanks_width = 0;
+        int trailing_from = 0;
+        QList<Box> trailing_boxes; // where the blanks stand, in the piece's line
+        qreal trailing_left = 0;
+        qreal trailing_width = 0;
         // Blanks at the paragraph's level end the line in the paragraph's direction: right of
         // everything else in it, or left of it, which then all moves.
-        void take_blanks(QList<Box> boxes, bool right_to_left) {
-            take_blanks(std::move(boxes));
-            blanks_left = right_to_left ? -HUGE_VAL : HUGE_VAL;
+        void take_trailing(QList<Box> boxes, bool right_to_left) {
+            take_trailing(std::move(boxes));
+            trailing_left = right_to_left ? -HUGE_VAL : HUGE_VAL;
         }
-        void take_blanks(QList<Box> boxes) {
-            blanks_left = HUGE_VAL;
+        void take_trailing(QList<Box> boxes) {
+            trailing_left = HUGE_VAL;
             for (const Box& box : boxes) {
-                blanks_left = std::min(blanks_left, box.left);
-                blanks_width += box.right - box.left;
+                trailing_left = std::min(trailing_left, box.left);
+                trailing_width += box.right - box.left;
             }
-            blank_boxes = std::move(boxes);
+            trailing_boxes = std::move(boxes);
         }
+
+        // boxes_of, once a character of it is asked about.
         std::optional<QList<Box>> boxes;
         // Whether the one line's caret stands on the edge each character starts from: where it
         // is drawn in the paragraph's direction, and whole.
@@ -644,29 +656,37 @@ struct CharacterPlaces::Layout {
     // A run of pieces between two places where the text breaks safely, which stands in the whole
     // line as it does laid out alone.
     struct Stretch {
+        // lay_out_pieces: its units and pieces, whether it is laid out alone (it breaks
+        // anywhere), and where a long run written against the paragraph's direction is broken
+        // where it turns, each part is a stretch, drawn with the next in the other order from
+        // the paragraph's.
         int from = 0;
         int to = 0;
         qsizetype first_piece = 0;
         qsizetype end_piece = 0;
+        bool alone = false;
+        bool turns = false;
+
+        // lay_out_stretches: its one line in `stretches_layout`, where it is laid out alone.
+        int line = -1;
+
+        // place_pieces: where it stands in the whole line and how wide it is there.
         qreal offset = 0;
         qreal width = 0;
-        int line = -1; // its one line in `stretches`, where it is laid out alone
-        bool alone = false;
-        // Where a long run written against the paragraph's direction is broken where it turns,
-        // each part is a stretch, drawn with the next in the other order from the paragraph's.
-        bool turns = false;
-        // In the last part, the blanks that end it sit at the paragraph's level, past the whole
-        // run: where they start, and how far they move from where its own line draws them.
+        // Where its characters stand: in a run broken where it turns, anywhere in the run.
+        qreal reach_left = 0;
+        qreal reach_right = 0;
+
+        // place_turning, for the parts of a run that turns. In the last part, the blanks that end
+        // it sit at the paragraph's level, past the whole run: where they start, and how far they
+        // move from where its own line draws them.
         int tail = 0;
         qreal tail_shift = 0;
         bool ends_run = false;
         // In the other parts, the blanks that end one sit in the run, on its far side: its own
         // line draws its glyphs as though they took no room, and they move past them.
-        int blanks = 0;
-        qreal blanks_shift = 0;
-        // Where its characters stand: in a run broken where it turns, anywhere in the run.
-        qreal reach_left = 0;
-        qreal reach_right = 0;
+        int trailing_from = 0;
+        qreal trailing_shift = 0;
     };
 
     QString text;
@@ -684,6 +704,11 @@ struct CharacterPlaces::Layout {
            bool design_metrics, const QList<int>& bounds)
         : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
           pieces_layout(text, font) {
+        // The stages, in order: the explicit directions (rules X1 to X8), the characters that
+        // surely sit at the paragraph's embedding level, where the text may break, the short
+        // lines and the stretches between safe breaks, the stretches that break anywhere each
+        // laid out alone, and where every piece and stretch stands in the whole line. Each
+        // character's box is found from these when first asked for.
         const ExplicitDirections directions = explicit_directions(text, right_to_left);
         const std::vector<bool> level = at_paragraph_level(text, right_to_left, directions);
         const Breaks breaks(text, level, bounds, right_to_left, directions);
@@ -838,8 +863,7 @@ struct CharacterPlaces::Layout {
     // between its letters and digits takes their direction (in a paragraph written right to
     // left, which makes the European digits of such a run its letters, no Arabic digits either).
     [[nodiscard]] bool runs_against(const Breaks& breaks, int from, int to) const {
-        while (to > from && is_blank(text[to - 1]))
-            --to;
+        to = static_cast<int>(trailing_blanks(text, from, to, true));
         // All that an embedding written the other way holds is such a run, whatever it holds
         // but for a tab, which stands at the paragraph's level.
         if (breaks.against.at >= 0 && from >= breaks.against.at && to > from + 1) {
@@ -890,13 +914,12 @@ struct CharacterPlaces::Layout {
             const bool ends_text = i == pieces.size() - 1;
             // The line draws its tabs, and leaves undrawn only the blanks after its last one;
             // but a line that ends between two tabs ends full at the first, undrawn.
-            piece.blanks = piece.to;
+            piece.trailing_from = piece.to;
             if (!ends_text && text[piece.to] == u'\t' && text[piece.to - 1] == u'\t') {
-                --piece.blanks;
+                --piece.trailing_from;
             } else {
-                while (piece.blanks > piece.from && is_blank(text[piece.blanks - 1]) &&
-                       text[piece.blanks - 1] != u'\t')
-                    --piece.blanks;
+                piece.trailing_from =
+                    static_cast<int>(trailing_blanks(text, piece.from, piece.to, false));
             }
             // What its glyphs advance, not its natural width, which counts the last glyph's
             // overhang as well.
@@ -957,11 +980,11 @@ struct CharacterPlaces::Layout {
                 there += tab.width;
                 counted = at + 1;
             }
-            if (!ends_text && piece.blanks < piece.to) {
+            if (!ends_text && piece.trailing_from < piece.to) {
                 // Blanks before a safe break sit at the paragraph's level, where the caret
                 // passes over them as the whole line draws them.
-                piece.take_blanks(caret_boxes(piece, line), right_to_left);
-                piece.width += piece.blanks_width;
+                piece.take_trailing(caret_boxes(piece, line), right_to_left);
+                piece.width += piece.trailing_width;
             }
             piece.sort_tabs();
             before += piece.width;
@@ -1005,24 +1028,21 @@ struct CharacterPlaces::Layout {
     [[nodiscard]] qreal place_turning(qsizetype first, qsizetype last, qreal left) {
         Stretch& end = stretches[last];
         end.ends_run = true;
-        while (end.tail > end.from && is_blank(text[end.tail - 1]))
-            --end.tail;
+        end.tail = static_cast<int>(trailing_blanks(text, end.from, end.tail, true));
         const QTextLine line = stretches_layout->lineAt(end.line);
         const Box drawn = end.tail < end.to ? LineGeometry::extent(line, end.from, end.tail).first
                                             : Box{0, end.width};
-        const qreal blanks = end.width - (drawn.right - drawn.left);
+        const qreal end_blanks = end.width - (drawn.right - drawn.left);
         for (qsizetype s = first; s < last; ++s) {
             Stretch& part = stretches[s];
-            part.blanks = part.to;
-            while (part.blanks > part.from && is_blank(text[part.blanks - 1]))
-                --part.blanks;
+            part.trailing_from = static_cast<int>(trailing_blanks(text, part.from, part.to, true));
             if (!right_to_left)
-                part.blanks_shift =
+                part.trailing_shift =
                     part.width - stretches_layout->lineAt(part.line).horizontalAdvance();
         }
         qreal at = left;
         if (right_to_left) {
-            at += blanks;
+            at += end_blanks;
             for (qsizetype s = first; s < last; ++s) {
                 stretches[s].offset = at;
                 at += stretches[s].width;
@@ -1038,7 +1058,7 @@ struct CharacterPlaces::Layout {
             at += stretches[s].width;
         }
         end.tail_shift = at - (end.offset + drawn.right);
-        return at + blanks;
+        return at + end_blanks;
     }
 
     // How wide a stretch is in its own line: what its glyphs advance, and the blanks that end it
@@ -1047,9 +1067,10 @@ struct CharacterPlaces::Layout {
         const QTextLine line = stretches_layout->lineAt(stretch.line);
         qreal width = line.horizontalAdvance();
         if (!ends_text) {
-            for (int at = stretch.to; at > stretch.from && is_blank(text[at - 1]); --at) {
-                const qreal leading = line.cursorToX(at - 1);
-                width += std::abs(line.cursorToX(at - 1, QTextLine::Trailing) - leading);
+            const qsizetype first_blank = trailing_blanks(text, stretch.from, stretch.to, true);
+            for (int at = static_cast<int>(first_blank); at < stretch.to; ++at) {
+                const qreal leading = line.cursorToX(at);
+                width += std::abs(line.cursorToX(at, QTextLine::Trailing) - leading);
             }
         }
         return width;
@@ -1064,28 +1085,28 @@ struct CharacterPlaces::Layout {
         for (qsizetype p = stretch.first_piece; p < stretch.end_piece; ++p) {
             Piece& piece = pieces[p];
             const QTextLine own = pieces_layout.lineAt(static_cast<int>(p));
-            const bool drawn_blanks = piece.blanks < piece.to && p < stretch.end_piece - 1;
-            const auto [extent, length] =
-                LineGeometry::extent(line, piece.from, drawn_blanks ? piece.to : piece.blanks);
+            const bool drawn_blanks = piece.trailing_from < piece.to && p < stretch.end_piece - 1;
+            const auto [extent, length] = LineGeometry::extent(
+                line, piece.from, drawn_blanks ? piece.to : piece.trailing_from);
             piece.side_by_side = extent.left <= extent.right &&
                                  std::abs(extent.right - extent.left - length) < 1.0 / 128;
-            qreal blanks = 0;
+            qreal drawn_width = 0; // of the blanks drawn in the stretch's line
             if (drawn_blanks && piece.side_by_side) {
                 const auto [drawn, drawn_length] =
-                    LineGeometry::extent(line, piece.blanks, piece.to);
+                    LineGeometry::extent(line, piece.trailing_from, piece.to);
                 QList<Box> boxes;
-                if (piece.to - piece.blanks == 1 ||
+                if (piece.to - piece.trailing_from == 1 ||
                     std::abs(drawn.right - drawn.left - drawn_length) >= 1.0 / 128) {
                     boxes.append(drawn);
                 } else {
-                    for (qsizetype c = character_of(piece.blanks); bounds[c] < piece.to; ++c)
+                    for (qsizetype c = character_of(piece.trailing_from); bounds[c] < piece.to; ++c)
                         boxes.append(LineGeometry::box(line, bounds[c], bounds[c + 1]));
                 }
                 for (Box& box : boxes)
                     box = {box.left - extent.left, box.right - extent.left};
-                piece.take_blanks(std::move(boxes));
-                blanks = piece.blanks_width;
-            } else if (piece.blanks < piece.to && p == stretch.end_piece - 1 &&
+                piece.take_trailing(std::move(boxes));
+                drawn_width = piece.trailing_width;
+            } else if (piece.trailing_from < piece.to && p == stretch.end_piece - 1 &&
                        &stretch != &stretches.back()) {
                 if (stretch.ends_run) {
                     // Where the part's line draws them, to be moved past the run.
@@ -1093,17 +1114,17 @@ struct CharacterPlaces::Layout {
                     const qreal left = piece.side_by_side ? extent.left : 0;
                     for (Box& box : boxes)
                         box = {box.left - left, box.right - left};
-                    piece.take_blanks(std::move(boxes), false);
+                    piece.take_trailing(std::move(boxes), false);
                 } else {
                     // Those of another part of a run that turns end it in the run's direction.
-                    piece.take_blanks(caret_boxes(piece, own), right_to_left != stretch.turns);
+                    piece.take_trailing(caret_boxes(piece, own), right_to_left != stretch.turns);
                 }
             }
             piece.side_by_side =
-                piece.side_by_side && std::abs(length - piece.width - blanks) < 1.0 / 128;
+                piece.side_by_side && std::abs(length - piece.width - drawn_width) < 1.0 / 128;
             piece.offset = stretch.offset + (piece.side_by_side ? extent.left : 0);
             if (piece.side_by_side && p < stretch.end_piece - 1)
-                piece.offset += stretch.blanks_shift;
+                piece.offset += stretch.trailing_shift;
         }
     }
 
@@ -1111,9 +1132,9 @@ struct CharacterPlaces::Layout {
     // whatever order they are drawn in: their glyphs, and the blanks that end the line.
     [[nodiscard]] qreal advance(const QTextLine& line, const Piece& piece, int from, int to) const {
         qreal length = 0;
-        if (from < std::min(to, piece.blanks))
-            length += LineGeometry::extent(line, from, std::min(to, piece.blanks)).second;
-        for (qsizetype c = character_of(std::max(from, piece.blanks)); bounds[c] < to; ++c) {
+        if (from < std::min(to, piece.trailing_from))
+            length += LineGeometry::extent(line, from, std::min(to, piece.trailing_from)).second;
+        for (qsizetype c = character_of(std::max(from, piece.trailing_from)); bounds[c] < to; ++c) {
             const Box box = caret_box(piece, line, bounds[c]);
             length += box.right - box.left;
         }
@@ -1125,11 +1146,11 @@ struct CharacterPlaces::Layout {
     // each place costs the line's length.
     [[nodiscard]] QList<Box> caret_boxes(const Piece& piece, const QTextLine& line) const {
         QList<Box> boxes;
-        const int count = piece.to - piece.blanks;
-        const QStringView blanks = QStringView(text).sliced(piece.blanks, count);
-        if (count >= 16 && blanks.count(blanks.front()) == count) {
-            const qreal first = line.cursorToX(piece.blanks);
-            const qreal middle = line.cursorToX(piece.blanks + count / 2);
+        const int count = piece.to - piece.trailing_from;
+        const QStringView trailing = QStringView(text).sliced(piece.trailing_from, count);
+        if (count >= 16 && trailing.count(trailing.front()) == count) {
+            const qreal first = line.cursorToX(piece.trailing_from);
+            const qreal middle = line.cursorToX(piece.trailing_from + count / 2);
             const qreal last = line.cursorToX(piece.to);
             if (fixed(middle - first) * count == fixed(last - first) * (count / 2)) {
                 const qreal each = (last - first) / count;
@@ -1141,7 +1162,7 @@ struct CharacterPlaces::Layout {
                 return boxes;
             }
         }
-        for (qsizetype c = character_of(piece.blanks); bounds[c] < piece.to; ++c)
+        for (qsizetype c = character_of(piece.trailing_from); bounds[c] < piece.to; ++c)
             boxes.append(caret_box(piece, line, bounds[c]));
         return boxes;
     }
@@ -1195,12 +1216,12 @@ struct CharacterPlaces::Layout {
         const qsizetype index = &piece - pieces.data();
         if (piece.side_by_side) {
             const QTextLine line = pieces_layout.lineAt(static_cast<int>(index));
-            const QHash<qsizetype, std::pair<Box, bool>> blanks = long_blanks(piece, line);
+            const QHash<qsizetype, std::pair<Box, bool>> runs = runs_of_one_blank(piece, line);
             for (qsizetype c = piece.first; c < piece.last; ++c) {
                 bool reversed = right_to_left;
                 bool whole = true;
                 std::optional<Box> drawn;
-                if (const auto blank = blanks.find(c); blank != blanks.end()) {
+                if (const auto blank = runs.find(c); blank != runs.end()) {
                     drawn = blank->first;
                     reversed = blank->second;
                 }
@@ -1225,7 +1246,8 @@ struct CharacterPlaces::Layout {
                     box = LineGeometry::box(line, bounds[c], bounds[c + 1], &reversed, &whole);
                 }
                 const qreal shift =
-                    stretch.offset + (bounds[c] < stretch.blanks ? stretch.blanks_shift : 0);
+                    stretch.offset +
+                    (bounds[c] < stretch.trailing_from ? stretch.trailing_shift : 0);
                 boxes.append({box.left + shift, box.right + shift});
                 piece.caret_known.append(whole && reversed == right_to_left);
             }
@@ -1248,11 +1270,11 @@ struct CharacterPlaces::Layout {
     // asking it about each blank would cost the line's length each time. Each blank draws one
     // glyph of its own, where its box starts; it ends where the next starts, in the direction the
     // run is drawn.
-    [[nodiscard]] QHash<qsizetype, std::pair<Box, bool>> long_blanks(const Piece& piece,
-                                                                     const QTextLine& line) const {
+    [[nodiscard]] QHash<qsizetype, std::pair<Box, bool>>
+    runs_of_one_blank(const Piece& piece, const QTextLine& line) const {
         constexpr qsizetype long_run = 16;
         // The line that ends the text draws its blanks, as the whole line does.
-        const int drawn_to = &piece == &pieces.back() ? piece.to : piece.blanks;
+        const int drawn_to = &piece == &pieces.back() ? piece.to : piece.trailing_from;
         QHash<qsizetype, std::pair<Box, bool>> found;
         for (qsizetype c = piece.first; c < piece.last;) {
             const QChar blank = text[bounds[c]];
@@ -1323,8 +1345,8 @@ struct CharacterPlaces::Layout {
             return {left, left + tab->width};
         }
         Box box;
-        if (from >= piece.blanks && !piece.blank_boxes.isEmpty()) {
-            box = piece.blank_boxes[c - character_of(piece.blanks)];
+        if (from >= piece.trailing_from && !piece.trailing_boxes.isEmpty()) {
+            box = piece.trailing_boxes[c - character_of(piece.trailing_from)];
             // Found in a stretch's line, where the run that draws them may run either way.
             if (piece.stretch >= 0)
                 *whole = false;
@@ -1332,11 +1354,11 @@ struct CharacterPlaces::Layout {
             box = drawn ? *drawn : LineGeometry::box(line, from, bounds[c + 1], reversed, whole);
             // What draws nothing where the blanks stand is left of them.
             const bool right_of_blanks = box.right > box.left
-                                             ? box.left >= piece.blanks_left - 1.0 / 128
-                                             : box.left > piece.blanks_left + 1.0 / 128;
-            if (piece.blanks_width > 0 && right_of_blanks) {
-                box.left += piece.blanks_width;
-                box.right += piece.blanks_width;
+                                             ? box.left >= piece.trailing_left - 1.0 / 128
+                                             : box.left > piece.trailing_left + 1.0 / 128;
+            if (piece.trailing_width > 0 && right_of_blanks) {
+                box.left += piece.trailing_width;
+                box.right += piece.trailing_width;
             }
         }
         return {past_tabs(piece, box.left), past_tabs(piece, box.right)};
@@ -1347,9 +1369,6 @@ struct CharacterPlaces::Layout {
             std::upper_bound(piece.tab_rights.begin(), piece.tab_rights.end(), x + 1.0 / 128) -
             piece.tab_rights.begin();
         return left_of > 0 ? x + piece.tab_moves[left_of - 1] : x;
-    }
-    [[nodiscard]] static Box shifted(const Piece& piece, Box box) {
-        return {box.left + piece.offset, box.right + piece.offset};
     }
 };
 
@@ -1410,7 +1429,7 @@ std::optional<qsizetype> CharacterPlaces::character_at(qreal x) const {
             Layout::Piece& piece = layout_->pieces[p];
             // The blanks that end a part of a run that turns stand beside its glyphs.
             const bool moved = stretch.tail_shift != 0 && piece.to > stretch.tail;
-            const qreal width = piece.width + (piece.stretch >= 0 ? piece.blanks_width : 0);
+            const qreal width = piece.width + (piece.stretch >= 0 ? piece.trailing_width : 0);
             if (piece.side_by_side && !moved && (x < piece.offset || x >= piece.offset + width))
                 continue;
             const QList<Box>& boxes = layout_->boxes_of(piece);
