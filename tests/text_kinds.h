@@ -104,6 +104,20 @@ struct TextKind {
              u"uma longa \u2066pesquisa\u2069 \u2067\u05E9\u05DC\u05D5\u05DD\u2069 "),
          {},
          QString::fromUtf8("ש ")},
+        // Marks of direction between the words of a text mixing scripts and numbers, as an
+        // editor of right-to-left text leaves them: a right-to-left, a left-to-right and an
+        // Arabic letter mark.
+        {"Latin, Hebrew and digits with marks of direction between the words",
+         QString::fromUtf16(u"abc \u200F\u05E9\u05DC\u05D5\u05DD 123\u200E def \u061C45 "
+                            u"\u05E2\u05D5\u05DC\u05DD\u200F 6.7 ")},
+        // Emoji made of several joined with zero-width joiners, with skin tones: one glyph each
+        // where the font has them.
+        {"emoji families joined with zero-width joiners, with skin tones",
+         QString::fromUtf8("👨‍👩‍👧‍👦 👩🏽‍💻 🧑🏿‍🤝‍🧑🏻 "
+                           "👨🏻‍👩🏻‍👦🏻 👍🏾 ")},
+        // A mark that closes an embedding closes no isolate: the isolate stays open to the end.
+        {"an isolate left open, with a stray closing of an embedding in it",
+         QString::fromUtf8("abc שלום 12 "), QString(QChar(0x202C)), QString("x") + QChar(0x2066)},
     };
     return kinds;
 }

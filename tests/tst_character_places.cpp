@@ -7,12 +7,15 @@
 #include "one_line.h"
 #include "text_kinds.h"
 
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
 
@@ -58,6 +61,29 @@ constexpr int full_field = 32767;
         checked.insert(c);
     checked.insert(characters - 1);
     return checked;
+}
+
+// How far the glyphs of `drawn` advance, alone, in the font that the text's one line draws the
+// character at `offset` in.
+[[nodiscard]] qreal glyph_advance(const QString& text, const QFont& font, int offset,
+                                  const QString& drawn) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(static_cast<int>(text.size()));
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns(offset, 1);
+    if (runs.isEmpty())
+        return -1;
+    const QRawFont raw = runs.front().rawFont();
+    qreal advance = 0;
+    for (const QPointF& one :
+         raw.advancesForGlyphIndexes(raw.glyphIndexesForString(drawn), QRawFont::UseDesignMetrics))
+        advance += one.x();
+    return advance;
 }
 
 } // namespace
@@ -165,12 +191,10 @@ private slots:
                                      paragraph_direction(text), true);
         const qsizetype index = places.character_of(offset);
         const Box box = places.box(index);
-        // As wide as the character drawn alone, and no other character's box inside it.
-        QTextLayout alone(drawn, font);
-        alone.beginLayout();
-        alone.createLine().setLineWidth(1000);
-        alone.endLayout();
-        QCOMPARE(box.right - box.left, alone.lineAt(0).horizontalAdvance());
+        // As wide as the character's own glyphs in the font that draws it there (digits after a
+        // Hebrew letter are drawn in the Hebrew font where it has them), and no other character's
+        // box inside it.
+        QCOMPARE(box.right - box.left, glyph_advance(text, font, offset, drawn));
         for (qsizetype c = 0; c + 1 < places.bounds().size(); ++c) {
             if (c == index)
                 continue;
@@ -248,23 +272,43 @@ private slots:
         QCOMPARE(characters.character_at(text, shift - 10), std::nullopt);
     }
 
-    // Asking the field itself about each character costs the text's length each time: every kind
-    // of text, as long as a field takes, is laid out again in short lines where the field's caret
-    // stands where that layout puts it.
-    void a_field_lays_out_every_kind_again_data() {
+    // Asking the field itself about each character costs the text's length each time, and a run
+    // laid out whole costs its length for each of its short lines: every kind of text, as long as
+    // a field takes, is laid out the way named here, so that a change that sends a kind to a
+    // slower way fails, though it answers each box exactly.
+    void every_kind_is_laid_out_the_way_it_was_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("way");
+        using Way = CharacterPlaces::Way;
+        // Every other kind in short lines.
+        const QHash<QString, Way> ways = {
+            {"Hebrew after one Latin letter", Way::runs_in_parts},
+            {"Hebrew letters apart with digits", Way::runs_in_parts},
+            {"Arabic words and numbers after a Latin letter", Way::runs_in_parts},
+            {"an embedding left open", Way::runs_in_parts},
+            {"isolates in a Latin run of a right-to-left text", Way::runs_in_parts},
+            // A number in Arabic's own digits alone: one run, which never turns.
+            {"one long Arabic-Indic number", Way::runs_laid_out_whole},
+        };
         for (const TextKind& kind : text_kinds())
-            QTest::addRow("%s", kind.name) << text_of_kind(kind, full_field);
+            QTest::addRow("%s", kind.name)
+                << text_of_kind(kind, full_field)
+                << static_cast<int>(ways.value(kind.name, Way::short_lines));
     }
-    void a_field_lays_out_every_kind_again() {
+    void every_kind_is_laid_out_the_way_it_was() {
         QFETCH(QString, text);
+        QFETCH(int, way);
         const std::unique_ptr<QQuickItem> field = make_field();
         QVERIFY(field);
         FieldCharacters characters(field.get());
         field->setProperty("text", text);
         field->setProperty("cursorPosition", int(text.size()));
         QCoreApplication::processEvents();
-        QVERIFY2(characters.laid_out(text), "the field is asked about each character");
+        const char* const names[] = {"in short lines", "with runs laid out in parts",
+                                     "with runs laid out whole", "from the field's caret"};
+        const int found = static_cast<int>(characters.way(text));
+        QVERIFY2(found == way,
+                 qPrintable(QStringLiteral("laid out %1, not %2").arg(names[found], names[way])));
     }
 
     void a_field_answers_where_it_draws_what_it_shows_data() {

@@ -34,6 +34,15 @@ constexpr qsizetype line_length = 48;
     return unit.isSpace() && unit.decompositionTag() != QChar::NoBreak;
 }
 
+// Where the blanks that end the text from `from` to `to` start, which a line of Qt's leaves
+// undrawn at its end; with the tabs among them, or only those after the last tab.
+[[nodiscard]] qsizetype trailing_blanks(const QString& text, qsizetype from, qsizetype to,
+                                        bool tabs_too) {
+    while (to > from && is_blank(text[to - 1]) && (tabs_too || text[to - 1] != u'\t'))
+        --to;
+    return to;
+}
+
 // The direction class of the character whose first unit is at `at`.
 [[nodiscard]] QChar::Direction direction_at(const QString& text, qsizetype at) {
     const QChar unit = text[at];
@@ -46,28 +55,46 @@ constexpr qsizetype line_length = 48;
     return direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL;
 }
 
-[[nodiscard]] bool is_explicit(QChar::Direction direction) {
+// The explicit formatting characters of the bidirectional algorithm (UAX #9), by what each does.
+enum class Mark {
+    none,
+    embedding,         // LRE, RLE
+    override_,         // LRO, RLO
+    isolate_initiator, // LRI, RLI, FSI
+    pop_embedding,     // PDF
+    pop_isolate,       // PDI
+};
+
+[[nodiscard]] Mark mark_of(QChar::Direction direction) {
     switch (direction) {
     case QChar::DirLRE:
     case QChar::DirRLE:
+        return Mark::embedding;
     case QChar::DirLRO:
     case QChar::DirRLO:
-    case QChar::DirPDF:
+        return Mark::override_;
     case QChar::DirLRI:
     case QChar::DirRLI:
     case QChar::DirFSI:
+        return Mark::isolate_initiator;
+    case QChar::DirPDF:
+        return Mark::pop_embedding;
     case QChar::DirPDI:
-        return true;
+        return Mark::pop_isolate;
     default:
-        return false;
+        return Mark::none;
     }
 }
 
-// An embedding or isolate that the text's last explicit direction opens, outside any other, and
-// that nothing closes: all that follows it, to the text's end, sits at its level or above, as in
-// a paragraph of its own; more often a mark pasted by mistake than meant. An override makes
-// every character inside it a letter of its direction, and an isolate that takes its direction
-// from what it holds takes it from its first letter.
+[[nodiscard]] bool is_explicit(QChar::Direction direction) {
+    return mark_of(direction) != Mark::none;
+}
+
+// An embedding, override or isolate that the text's last explicit formatting character to act
+// opens, at the paragraph's level, and that nothing closes: all that follows it, to the text's
+// end, sits at its level or above, as in a paragraph of its own; more often a mark pasted by
+// mistake than meant. An override makes every character inside it a letter of its direction, and
+// an isolate that takes its direction from what it holds takes it from its first strong letter.
 struct OpenEmbedding {
     qsizetype at = -1; // where the mark that opens it stands; -1 for none
     bool right_to_left = false;
@@ -75,96 +102,170 @@ struct OpenEmbedding {
     [[nodiscard]] bool holds(qsizetype offset) const { return at >= 0 && offset > at; }
 };
 
-[[nodiscard]] OpenEmbedding open_embedding(const QString& text) {
-    qsizetype depth = 0;
-    OpenEmbedding found;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar::Direction direction = text[at].direction();
-        if (!is_explicit(direction))
-            continue;
-        const bool right_to_left =
-            direction == QChar::DirRLE || direction == QChar::DirRLO || direction == QChar::DirRLI;
-        const bool overriding = direction == QChar::DirLRO || direction == QChar::DirRLO;
-        const bool opens = direction == QChar::DirLRE || direction == QChar::DirLRI ||
-                           direction == QChar::DirLRO || right_to_left;
-        found = depth == 0 && (opens || direction == QChar::DirFSI)
-                    ? OpenEmbedding{at, right_to_left, overriding}
-                    : OpenEmbedding{};
-        // Counted only as far as telling whether anything is open: a closing mark that closes
-        // nothing leaves it at none.
-        const bool closes = direction == QChar::DirPDF || direction == QChar::DirPDI;
-        depth = closes ? std::max<qsizetype>(depth - 1, 0) : depth + 1;
+// The text's explicit embeddings, overrides and isolates as rules X1 to X8 of the bidirectional
+// algorithm resolve them, walked once with one directional status stack. The field's layout ends
+// a paragraph only at a paragraph separator (U+2029), which a field shows as a blank: a line
+// feed or another character of class B ends nothing here, as it ends nothing there.
+struct ExplicitDirections {
+    // For each unit, how many entries above the paragraph's the stack holds where it stands: an
+    // isolate initiator stands outside the isolate it opens, its matching PDI outside too.
+    std::vector<int> depth;
+    // For each unit, whether an explicit formatting character there counts as one: it opens or
+    // closes an entry, or it is an isolate initiator or PDI that does not, which stays in the
+    // text as a neutral (rule X9 removes only the embeddings' and overrides' marks).
+    std::vector<bool> counts;
+    // The isolates whose initiator stands at the paragraph's level: from outside, each with its
+    // initiator and PDI is one neutral, as a blank is, and what it holds sits above the
+    // paragraph's level. For each unit, the mark that pairs with it where it is the initiator or
+    // the matching PDI of one (BD9), else -1; one that nothing closes pairs with the text's end.
+    std::vector<qsizetype> partner;
+    std::vector<bool> inside; // what a closed one holds
+    qsizetype left_open = -1; // the initiator of the one that nothing closes
+    OpenEmbedding open_to_the_end;
+
+    [[nodiscard]] bool opens(qsizetype at) const { return partner[at] > at; }
+};
+
+// The first strong letter's direction from `from` to the PDI that matches an isolate initiator
+// before it, past the isolates within (rules P2 and P3 for an FSI): right to left, or not.
+[[nodiscard]] bool first_strong_right_to_left(const QString& text, qsizetype from,
+                                              const std::vector<qsizetype>& matching_pdi) {
+    for (qsizetype at = from; at < text.size(); ++at) {
+        const QChar::Direction direction = direction_at(text, at);
+        if (mark_of(direction) == Mark::isolate_initiator) {
+            if (matching_pdi[at] < 0)
+                return false;
+            at = matching_pdi[at];
+        } else if (mark_of(direction) == Mark::pop_isolate ||
+                   text[at] == QChar::ParagraphSeparator) {
+            return false;
+        } else if (is_strong(direction)) {
+            return direction != QChar::DirL;
+        }
     }
-    if (found.at >= 0 && text[found.at].direction() == QChar::DirFSI) {
-        for (qsizetype at = found.at + 1; at < text.size(); ++at) {
-            const QChar::Direction direction = direction_at(text, at);
-            if (is_strong(direction)) {
-                found.right_to_left = direction != QChar::DirL;
-                break;
+    return false;
+}
+
+[[nodiscard]] ExplicitDirections explicit_directions(const QString& text, bool right_to_left) {
+    const qsizetype size = text.size();
+    // BD9: each isolate initiator's matching PDI, where one is.
+    std::vector<qsizetype> matching_pdi(size, -1);
+    {
+        std::vector<qsizetype> initiators;
+        for (qsizetype at = 0; at < size; ++at) {
+            const Mark mark = mark_of(text[at].direction());
+            if (mark == Mark::isolate_initiator) {
+                initiators.push_back(at);
+            } else if (mark == Mark::pop_isolate && !initiators.empty()) {
+                matching_pdi[initiators.back()] = at;
+                initiators.pop_back();
+            } else if (text[at] == QChar::ParagraphSeparator) {
+                initiators.clear();
             }
         }
+    }
+
+    ExplicitDirections found;
+    found.depth.assign(size, 0);
+    found.counts.assign(size, false);
+    found.partner.assign(size, -1);
+    found.inside.assign(size, false);
+    // X1: the stack starts with the paragraph's own entry.
+    constexpr int max_depth = 125;
+    struct Entry {
+        int level = 0;
+        bool isolate = false;
+        bool overriding = false;
+        bool right_to_left = false;
+        qsizetype opened_at = -1;
+    };
+    std::vector<Entry> stack{{right_to_left ? 1 : 0}};
+    int overflow_isolates = 0;
+    int overflow_embeddings = 0;
+    int valid_isolates = 0;
+    qsizetype last_to_act = -1;
+    for (qsizetype at = 0; at < size; ++at) {
+        const QChar::Direction direction = text[at].direction();
+        const Mark mark = mark_of(direction);
+        found.depth[at] = static_cast<int>(stack.size()) - 1;
+        switch (mark) {
+        case Mark::embedding:
+        case Mark::override_:
+        case Mark::isolate_initiator: {
+            // X2 to X5c: the least odd level above the current one for what runs right to left,
+            // the least even one else.
+            const bool rtl = direction == QChar::DirRLE || direction == QChar::DirRLO ||
+                             direction == QChar::DirRLI ||
+                             (direction == QChar::DirFSI &&
+                              first_strong_right_to_left(text, at + 1, matching_pdi));
+            const int level = stack.back().level;
+            const int next = rtl ? (level + 1) | 1 : (level + 2) & ~1;
+            const bool isolate = mark == Mark::isolate_initiator;
+            if (next <= max_depth && overflow_isolates == 0 && overflow_embeddings == 0) {
+                if (isolate)
+                    ++valid_isolates;
+                stack.push_back({next, isolate, mark == Mark::override_, rtl, at});
+                found.counts[at] = true;
+                last_to_act = at;
+                if (stack.size() == 2 && isolate) {
+                    found.partner[at] = matching_pdi[at] >= 0 ? matching_pdi[at] : size;
+                    if (matching_pdi[at] >= 0)
+                        found.partner[matching_pdi[at]] = at;
+                    else if (found.left_open < 0)
+                        found.left_open = at;
+                }
+            } else if (isolate) {
+                ++overflow_isolates;
+                found.counts[at] = true;
+            } else if (overflow_isolates == 0) {
+                ++overflow_embeddings;
+            }
+            break;
+        }
+        case Mark::pop_isolate: // X6a
+            found.counts[at] = true;
+            if (overflow_isolates > 0) {
+                --overflow_isolates;
+            } else if (valid_isolates > 0) {
+                overflow_embeddings = 0;
+                while (!stack.back().isolate)
+                    stack.pop_back();
+                stack.pop_back();
+                --valid_isolates;
+                last_to_act = at;
+            }
+            found.depth[at] = static_cast<int>(stack.size()) - 1;
+            break;
+        case Mark::pop_embedding: // X7
+            if (overflow_isolates > 0) {
+            } else if (overflow_embeddings > 0) {
+                --overflow_embeddings;
+            } else if (!stack.back().isolate && stack.size() >= 2) {
+                stack.pop_back();
+                found.counts[at] = true;
+                last_to_act = at;
+            }
+            break;
+        case Mark::none:
+            // X8, as the field's layout has it.
+            if (text[at] == QChar::ParagraphSeparator) {
+                stack.resize(1);
+                overflow_isolates = overflow_embeddings = valid_isolates = 0;
+            }
+            break;
+        }
+    }
+    for (qsizetype at = 0; at < size; ++at) {
+        if (found.opens(at) && found.partner[at] < size)
+            std::fill(found.inside.begin() + at + 1, found.inside.begin() + found.partner[at],
+                      true);
+    }
+    if (stack.size() == 2 && stack.back().opened_at == last_to_act) {
+        const Entry& open = stack.back();
+        found.open_to_the_end = {open.opened_at, open.right_to_left, open.overriding};
     }
     return found;
 }
-
-// The isolates that open outside every other explicit direction: from outside, each with its
-// marks is one neutral, as a blank is, and what it holds sits above the paragraph's level. For
-// each unit, the mark that pairs with it where it opens or closes one that a mark closes, else
-// -1, and whether it stands inside one; one that nothing closes holds all the rest of the text,
-// and pairs with the text's end. A separator of paragraphs ends what is open.
-struct OutermostIsolates {
-    std::vector<qsizetype> partner;
-    std::vector<bool> inside;
-    qsizetype left_open = -1; // where the one that nothing closes opens
-
-    explicit OutermostIsolates(const QString& text)
-        : partner(text.size(), -1), inside(text.size(), false) {
-        std::vector<std::pair<bool, qsizetype>> open; // whether an isolate, and where it opens
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            switch (text[at].direction()) {
-            case QChar::DirLRE:
-            case QChar::DirRLE:
-            case QChar::DirLRO:
-            case QChar::DirRLO:
-                open.emplace_back(false, at);
-                break;
-            case QChar::DirLRI:
-            case QChar::DirRLI:
-            case QChar::DirFSI:
-                open.emplace_back(true, at);
-                break;
-            case QChar::DirPDF:
-                if (!open.empty() && !open.back().first)
-                    open.pop_back();
-                break;
-            case QChar::DirPDI: {
-                const auto isolate = std::find_if(open.rbegin(), open.rend(),
-                                                  [](const auto& one) { return one.first; });
-                if (isolate == open.rend())
-                    break;
-                if (isolate.base() - 1 == open.begin()) {
-                    const qsizetype opens = open.front().second;
-                    partner[opens] = at;
-                    partner[at] = opens;
-                    std::fill(inside.begin() + opens + 1, inside.begin() + at, true);
-                }
-                open.erase(isolate.base() - 1, open.end());
-                break;
-            }
-            case QChar::DirB:
-                open.clear();
-                break;
-            default:
-                break;
-            }
-        }
-        if (!open.empty() && open.front().first) {
-            left_open = open.front().second;
-            partner[left_open] = text.size();
-        }
-    }
-    [[nodiscard]] bool opens(qsizetype at) const { return partner[at] > at; }
-};
 
 // For every unit, whether its character surely sits at the paragraph's own embedding level. Such
 // a character is one of the paragraph's direction outside every explicit embedding, override and
@@ -174,57 +275,42 @@ struct OutermostIsolates {
 // that direction stands for such a character too: whatever sits between the two levels holds all
 // of the embedding, so its letters stand in the paragraph's order as the paragraph's own do.
 [[nodiscard]] std::vector<bool> at_paragraph_level(const QString& text, bool right_to_left,
-                                                   const OpenEmbedding& open_to_the_end,
-                                                   const OutermostIsolates& isolates) {
-    std::vector<bool> level(text.size(), false);
+                                                   const ExplicitDirections& directions) {
+    const ExplicitDirections& isolates = directions;
     const auto own = [right_to_left](QChar::Direction direction) {
         return right_to_left ? direction == QChar::DirR || direction == QChar::DirAL
                              : direction == QChar::DirL;
     };
-    // The explicit embeddings, overrides and isolates still open: a closing mark closes only what
-    // it can, as the bidirectional algorithm has it. A paragraph separator is taken to close
-    // nothing, which certifies no character that Qt would not.
-    std::vector<bool> open; // true for an isolate
-    bool any_explicit = false;
-    bool follows_own = true; // the last strong character was of the paragraph's direction
+    // With no letter or number that takes another direction and no explicit direction, nothing
+    // rises above the paragraph's level: every neutral between its letters, the text's ends and
+    // its digits takes the paragraph's direction (rules W7, N1 and N2), emoji and blanks alike.
+    const bool one_level = std::none_of(text.begin(), text.end(), [right_to_left](QChar unit) {
+        const QChar::Direction direction = unit.direction();
+        if (is_explicit(direction) || direction == QChar::DirAN)
+            return true;
+        return right_to_left ? direction == QChar::DirL || direction == QChar::DirEN
+                             : direction == QChar::DirR || direction == QChar::DirAL;
+    });
+    std::vector<bool> level(text.size(), one_level);
+    if (one_level)
+        return level;
+    bool any_explicit = false; // an explicit formatting character but an outermost isolate's
+    bool follows_own = true;   // the last strong character was of the paragraph's direction
     // Digits count as written right to left for the blanks beside them, unless a left-to-right
     // letter leads them, which they then take for their own direction.
     std::vector<bool> digit_against_left(text.size(), false);
+    const OpenEmbedding& open_to_the_end = directions.open_to_the_end;
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text[at].isLowSurrogate() && at > 0 && text[at - 1].isHighSurrogate()) {
             level[at] = level[at - 1];
             continue;
         }
         const QChar::Direction direction = direction_at(text, at);
-        switch (direction) {
-        case QChar::DirLRE:
-        case QChar::DirRLE:
-        case QChar::DirLRO:
-        case QChar::DirRLO:
-            open.push_back(false);
-            any_explicit = true;
+        if (is_explicit(direction)) {
+            any_explicit = any_explicit || (directions.counts[at] && directions.partner[at] < 0);
             continue;
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-            open.push_back(true);
-            any_explicit = any_explicit || isolates.partner[at] < 0;
-            continue;
-        case QChar::DirPDF:
-            if (!open.empty() && !open.back())
-                open.pop_back();
-            any_explicit = true;
-            continue;
-        case QChar::DirPDI:
-            if (const auto isolate = std::find(open.rbegin(), open.rend(), true);
-                isolate != open.rend())
-                open.erase(std::prev(isolate.base()), open.end());
-            any_explicit = any_explicit || isolates.partner[at] < 0;
-            continue;
-        default:
-            break;
         }
-        if (!open.empty()) {
+        if (directions.depth[at] > 0) {
             level[at] = open_to_the_end.holds(at) &&
                         open_to_the_end.right_to_left == right_to_left &&
                         (open_to_the_end.overriding ? !is_blank(text[at]) : own(direction));
@@ -281,9 +367,7 @@ struct OutermostIsolates {
     // and the blanks after it, ends a run of the paragraph's level whatever the embedding holds:
     // it is drawn where that run ends, and the embedding stands beside it.
     if (const qsizetype mark = open_to_the_end.at; mark >= 0) {
-        qsizetype before = mark;
-        while (before > 0 && is_blank(text[before - 1]) && text[before - 1] != u'\t')
-            --before;
+        qsizetype before = trailing_blanks(text, 0, mark, false);
         if (before > 0 && text[before - 1].isLowSurrogate() && before > 1 &&
             text[before - 2].isHighSurrogate())
             --before;
@@ -297,7 +381,7 @@ struct Breaks {
     const QString& text;
     const std::vector<bool>& level;
     bool right_to_left;
-    const OutermostIsolates& isolates;
+    const ExplicitDirections& isolates;
     std::vector<bool> boundary; // between two characters
     // Explicit directions but for the marks of the outermost isolates and what closed ones hold.
     bool explicit_directions = false;
@@ -306,17 +390,16 @@ struct Breaks {
     OpenEmbedding against;
 
     Breaks(const QString& text, const std::vector<bool>& level, const QList<int>& bounds,
-           bool right_to_left, const OpenEmbedding& open_to_the_end,
-           const OutermostIsolates& isolates)
+           bool right_to_left, const ExplicitDirections& isolates)
         : text(text), level(level), right_to_left(right_to_left), isolates(isolates),
           boundary(text.size() + 1, false) {
         for (const int bound : bounds)
             boundary[bound] = true;
         for (qsizetype at = 0; at < text.size() && !explicit_directions; ++at)
-            explicit_directions = is_explicit(text[at].direction()) && isolates.partner[at] < 0 &&
-                                  !isolates.inside[at];
-        if (open_to_the_end.right_to_left != right_to_left)
-            against = open_to_the_end;
+            explicit_directions =
+                isolates.counts[at] && isolates.partner[at] < 0 && !isolates.inside[at];
+        if (isolates.open_to_the_end.right_to_left != right_to_left)
+            against = isolates.open_to_the_end;
     }
 
     // Qt's lines end after the blanks that follow their last word, never before one but a tab,
@@ -361,9 +444,7 @@ struct Breaks {
             return false;
         if (same_direction(at))
             return true;
-        qsizetype word_end = at;
-        while (word_end > 0 && is_blank(text[word_end - 1]))
-            --word_end;
+        const qsizetype word_end = trailing_blanks(text, 0, at, true);
         if (word_end == at || word_end == 0)
             return false;
         qsizetype last = word_end - 1;
@@ -497,17 +578,22 @@ struct LineGeometry {
 
 struct CharacterPlaces::Layout {
     // A short line of the text: its characters, where it stands in the whole line and how wide it
-    // is there, and its boxes once asked for.
+    // is there, and its boxes once asked for. Its fields are grouped by the stage that writes
+    // them; a later stage reads what an earlier one wrote.
     struct Piece {
+        // lay_out_pieces: its units and characters, and the stretch whose one line it is found
+        // in where its stretch breaks anywhere.
         int from = 0;
         int to = 0;
-        qsizetype first = 0; // its characters
+        qsizetype first = 0;
         qsizetype last = 0;
-        qreal offset = 0; // its left edge in the whole line
-        qreal width = 0;
-        // A piece of a stretch whose lines break anywhere stands in that stretch's one line, and
-        // is drawn there side by side or not.
         qsizetype stretch = -1;
+
+        // place_pieces, and place_in_stretch for a piece of a stretch laid out alone: its left
+        // edge in the whole line, how wide it is there, and whether the stretch's line draws it
+        // side by side as its own line does.
+        qreal offset = 0;
+        qreal width = 0;
         bool side_by_side = true;
         // Its tabs: where each stands in the piece's line and how wide it is in the whole text.
         struct Tab {
@@ -540,28 +626,30 @@ struct CharacterPlaces::Layout {
             return tab != tabs.end() && tab->at == offset ? &*tab : nullptr;
         }
         // The blanks after a line's last tab or glyph are not drawn, so its other glyphs stand
-        // as though they took no room; in the whole line they do. From `blanks` on, the piece's
-        // characters stand where the whole line draws them, and the glyphs drawn right of where
-        // those blanks stand move right by their width; the blanks that end the text are as
+        // as though they took no room; in the whole line they do. From `trailing_from` on, the
+        // piece's characters stand where the whole line draws them, and the glyphs drawn right of
+        // where those blanks stand move right by their width; the blanks that end the text are as
         // undrawn there as here.
-        int blanks = 0;
-        QList<Box> blank_boxes; // where the blanks stand, in the piece's line
-        qreal blanks_left = 0;
-        qreal blanks_width = 0;
+        int trailing_from = 0;
+        QList<Box> trailing_boxes; // where the blanks stand, in the piece's line
+        qreal trailing_left = 0;
+        qreal trailing_width = 0;
         // Blanks at the paragraph's level end the line in the paragraph's direction: right of
         // everything else in it, or left of it, which then all moves.
-        void take_blanks(QList<Box> boxes, bool right_to_left) {
-            take_blanks(std::move(boxes));
-            blanks_left = right_to_left ? -HUGE_VAL : HUGE_VAL;
+        void take_trailing(QList<Box> boxes, bool right_to_left) {
+            take_trailing(std::move(boxes));
+            trailing_left = right_to_left ? -HUGE_VAL : HUGE_VAL;
         }
-        void take_blanks(QList<Box> boxes) {
-            blanks_left = HUGE_VAL;
+        void take_trailing(QList<Box> boxes) {
+            trailing_left = HUGE_VAL;
             for (const Box& box : boxes) {
-                blanks_left = std::min(blanks_left, box.left);
-                blanks_width += box.right - box.left;
+                trailing_left = std::min(trailing_left, box.left);
+                trailing_width += box.right - box.left;
             }
-            blank_boxes = std::move(boxes);
+            trailing_boxes = std::move(boxes);
         }
+
+        // boxes_of, once a character of it is asked about.
         std::optional<QList<Box>> boxes;
         // Whether the one line's caret stands on the edge each character starts from: where it
         // is drawn in the paragraph's direction, and whole.
@@ -570,29 +658,37 @@ struct CharacterPlaces::Layout {
     // A run of pieces between two places where the text breaks safely, which stands in the whole
     // line as it does laid out alone.
     struct Stretch {
+        // lay_out_pieces: its units and pieces, whether it is laid out alone (it breaks
+        // anywhere), and where a long run written against the paragraph's direction is broken
+        // where it turns, each part is a stretch, drawn with the next in the other order from
+        // the paragraph's.
         int from = 0;
         int to = 0;
         qsizetype first_piece = 0;
         qsizetype end_piece = 0;
+        bool alone = false;
+        bool turns = false;
+
+        // lay_out_stretches: its one line in `stretches_layout`, where it is laid out alone.
+        int line = -1;
+
+        // place_pieces: where it stands in the whole line and how wide it is there.
         qreal offset = 0;
         qreal width = 0;
-        int line = -1; // its one line in `stretches`, where it is laid out alone
-        bool alone = false;
-        // Where a long run written against the paragraph's direction is broken where it turns,
-        // each part is a stretch, drawn with the next in the other order from the paragraph's.
-        bool turns = false;
-        // In the last part, the blanks that end it sit at the paragraph's level, past the whole
-        // run: where they start, and how far they move from where its own line draws them.
+        // Where its characters stand: in a run broken where it turns, anywhere in the run.
+        qreal reach_left = 0;
+        qreal reach_right = 0;
+
+        // place_turning, for the parts of a run that turns. In the last part, the blanks that end
+        // it sit at the paragraph's level, past the whole run: where they start, and how far they
+        // move from where its own line draws them.
         int tail = 0;
         qreal tail_shift = 0;
         bool ends_run = false;
         // In the other parts, the blanks that end one sit in the run, on its far side: its own
         // line draws its glyphs as though they took no room, and they move past them.
-        int blanks = 0;
-        qreal blanks_shift = 0;
-        // Where its characters stand: in a run broken where it turns, anywhere in the run.
-        qreal reach_left = 0;
-        qreal reach_right = 0;
+        int trailing_from = 0;
+        qreal trailing_shift = 0;
     };
 
     QString text;
@@ -610,11 +706,14 @@ struct CharacterPlaces::Layout {
            bool design_metrics, const QList<int>& bounds)
         : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
           pieces_layout(text, font) {
-        const OpenEmbedding open_to_the_end = open_embedding(text);
-        const OutermostIsolates isolates(text);
-        const std::vector<bool> level =
-            at_paragraph_level(text, right_to_left, open_to_the_end, isolates);
-        const Breaks breaks(text, level, bounds, right_to_left, open_to_the_end, isolates);
+        // The stages, in order: the explicit directions (rules X1 to X8), the characters that
+        // surely sit at the paragraph's embedding level, where the text may break, the short
+        // lines and the stretches between safe breaks, the stretches that break anywhere each
+        // laid out alone, and where every piece and stretch stands in the whole line. Each
+        // character's box is found from these when first asked for.
+        const ExplicitDirections directions = explicit_directions(text, right_to_left);
+        const std::vector<bool> level = at_paragraph_level(text, right_to_left, directions);
+        const Breaks breaks(text, level, bounds, right_to_left, directions);
         const QTextOption option = text_option(direction, design_metrics);
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
@@ -766,8 +865,7 @@ struct CharacterPlaces::Layout {
     // between its letters and digits takes their direction (in a paragraph written right to
     // left, which makes the European digits of such a run its letters, no Arabic digits either).
     [[nodiscard]] bool runs_against(const Breaks& breaks, int from, int to) const {
-        while (to > from && is_blank(text[to - 1]))
-            --to;
+        to = static_cast<int>(trailing_blanks(text, from, to, true));
         // All that an embedding written the other way holds is such a run, whatever it holds
         // but for a tab, which stands at the paragraph's level.
         if (breaks.against.at >= 0 && from >= breaks.against.at && to > from + 1) {
@@ -818,13 +916,12 @@ struct CharacterPlaces::Layout {
             const bool ends_text = i == pieces.size() - 1;
             // The line draws its tabs, and leaves undrawn only the blanks after its last one;
             // but a line that ends between two tabs ends full at the first, undrawn.
-            piece.blanks = piece.to;
+            piece.trailing_from = piece.to;
             if (!ends_text && text[piece.to] == u'\t' && text[piece.to - 1] == u'\t') {
-                --piece.blanks;
+                --piece.trailing_from;
             } else {
-                while (piece.blanks > piece.from && is_blank(text[piece.blanks - 1]) &&
-                       text[piece.blanks - 1] != u'\t')
-                    --piece.blanks;
+                piece.trailing_from =
+                    static_cast<int>(trailing_blanks(text, piece.from, piece.to, false));
             }
             // What its glyphs advance, not its natural width, which counts the last glyph's
             // overhang as well.
@@ -885,11 +982,11 @@ struct CharacterPlaces::Layout {
                 there += tab.width;
                 counted = at + 1;
             }
-            if (!ends_text && piece.blanks < piece.to) {
+            if (!ends_text && piece.trailing_from < piece.to) {
                 // Blanks before a safe break sit at the paragraph's level, where the caret
                 // passes over them as the whole line draws them.
-                piece.take_blanks(caret_boxes(piece, line), right_to_left);
-                piece.width += piece.blanks_width;
+                piece.take_trailing(caret_boxes(piece, line), right_to_left);
+                piece.width += piece.trailing_width;
             }
             piece.sort_tabs();
             before += piece.width;
@@ -933,24 +1030,21 @@ struct CharacterPlaces::Layout {
     [[nodiscard]] qreal place_turning(qsizetype first, qsizetype last, qreal left) {
         Stretch& end = stretches[last];
         end.ends_run = true;
-        while (end.tail > end.from && is_blank(text[end.tail - 1]))
-            --end.tail;
+        end.tail = static_cast<int>(trailing_blanks(text, end.from, end.tail, true));
         const QTextLine line = stretches_layout->lineAt(end.line);
         const Box drawn = end.tail < end.to ? LineGeometry::extent(line, end.from, end.tail).first
                                             : Box{0, end.width};
-        const qreal blanks = end.width - (drawn.right - drawn.left);
+        const qreal end_blanks = end.width - (drawn.right - drawn.left);
         for (qsizetype s = first; s < last; ++s) {
             Stretch& part = stretches[s];
-            part.blanks = part.to;
-            while (part.blanks > part.from && is_blank(text[part.blanks - 1]))
-                --part.blanks;
+            part.trailing_from = static_cast<int>(trailing_blanks(text, part.from, part.to, true));
             if (!right_to_left)
-                part.blanks_shift =
+                part.trailing_shift =
                     part.width - stretches_layout->lineAt(part.line).horizontalAdvance();
         }
         qreal at = left;
         if (right_to_left) {
-            at += blanks;
+            at += end_blanks;
             for (qsizetype s = first; s < last; ++s) {
                 stretches[s].offset = at;
                 at += stretches[s].width;
@@ -966,7 +1060,7 @@ struct CharacterPlaces::Layout {
             at += stretches[s].width;
         }
         end.tail_shift = at - (end.offset + drawn.right);
-        return at + blanks;
+        return at + end_blanks;
     }
 
     // How wide a stretch is in its own line: what its glyphs advance, and the blanks that end it
@@ -975,9 +1069,10 @@ struct CharacterPlaces::Layout {
         const QTextLine line = stretches_layout->lineAt(stretch.line);
         qreal width = line.horizontalAdvance();
         if (!ends_text) {
-            for (int at = stretch.to; at > stretch.from && is_blank(text[at - 1]); --at) {
-                const qreal leading = line.cursorToX(at - 1);
-                width += std::abs(line.cursorToX(at - 1, QTextLine::Trailing) - leading);
+            const qsizetype first_blank = trailing_blanks(text, stretch.from, stretch.to, true);
+            for (int at = static_cast<int>(first_blank); at < stretch.to; ++at) {
+                const qreal leading = line.cursorToX(at);
+                width += std::abs(line.cursorToX(at, QTextLine::Trailing) - leading);
             }
         }
         return width;
@@ -992,28 +1087,28 @@ struct CharacterPlaces::Layout {
         for (qsizetype p = stretch.first_piece; p < stretch.end_piece; ++p) {
             Piece& piece = pieces[p];
             const QTextLine own = pieces_layout.lineAt(static_cast<int>(p));
-            const bool drawn_blanks = piece.blanks < piece.to && p < stretch.end_piece - 1;
-            const auto [extent, length] =
-                LineGeometry::extent(line, piece.from, drawn_blanks ? piece.to : piece.blanks);
+            const bool drawn_blanks = piece.trailing_from < piece.to && p < stretch.end_piece - 1;
+            const auto [extent, length] = LineGeometry::extent(
+                line, piece.from, drawn_blanks ? piece.to : piece.trailing_from);
             piece.side_by_side = extent.left <= extent.right &&
                                  std::abs(extent.right - extent.left - length) < 1.0 / 128;
-            qreal blanks = 0;
+            qreal drawn_width = 0; // of the blanks drawn in the stretch's line
             if (drawn_blanks && piece.side_by_side) {
                 const auto [drawn, drawn_length] =
-                    LineGeometry::extent(line, piece.blanks, piece.to);
+                    LineGeometry::extent(line, piece.trailing_from, piece.to);
                 QList<Box> boxes;
-                if (piece.to - piece.blanks == 1 ||
+                if (piece.to - piece.trailing_from == 1 ||
                     std::abs(drawn.right - drawn.left - drawn_length) >= 1.0 / 128) {
                     boxes.append(drawn);
                 } else {
-                    for (qsizetype c = character_of(piece.blanks); bounds[c] < piece.to; ++c)
+                    for (qsizetype c = character_of(piece.trailing_from); bounds[c] < piece.to; ++c)
                         boxes.append(LineGeometry::box(line, bounds[c], bounds[c + 1]));
                 }
                 for (Box& box : boxes)
                     box = {box.left - extent.left, box.right - extent.left};
-                piece.take_blanks(std::move(boxes));
-                blanks = piece.blanks_width;
-            } else if (piece.blanks < piece.to && p == stretch.end_piece - 1 &&
+                piece.take_trailing(std::move(boxes));
+                drawn_width = piece.trailing_width;
+            } else if (piece.trailing_from < piece.to && p == stretch.end_piece - 1 &&
                        &stretch != &stretches.back()) {
                 if (stretch.ends_run) {
                     // Where the part's line draws them, to be moved past the run.
@@ -1021,17 +1116,17 @@ struct CharacterPlaces::Layout {
                     const qreal left = piece.side_by_side ? extent.left : 0;
                     for (Box& box : boxes)
                         box = {box.left - left, box.right - left};
-                    piece.take_blanks(std::move(boxes), false);
+                    piece.take_trailing(std::move(boxes), false);
                 } else {
                     // Those of another part of a run that turns end it in the run's direction.
-                    piece.take_blanks(caret_boxes(piece, own), right_to_left != stretch.turns);
+                    piece.take_trailing(caret_boxes(piece, own), right_to_left != stretch.turns);
                 }
             }
             piece.side_by_side =
-                piece.side_by_side && std::abs(length - piece.width - blanks) < 1.0 / 128;
+                piece.side_by_side && std::abs(length - piece.width - drawn_width) < 1.0 / 128;
             piece.offset = stretch.offset + (piece.side_by_side ? extent.left : 0);
             if (piece.side_by_side && p < stretch.end_piece - 1)
-                piece.offset += stretch.blanks_shift;
+                piece.offset += stretch.trailing_shift;
         }
     }
 
@@ -1039,9 +1134,9 @@ struct CharacterPlaces::Layout {
     // whatever order they are drawn in: their glyphs, and the blanks that end the line.
     [[nodiscard]] qreal advance(const QTextLine& line, const Piece& piece, int from, int to) const {
         qreal length = 0;
-        if (from < std::min(to, piece.blanks))
-            length += LineGeometry::extent(line, from, std::min(to, piece.blanks)).second;
-        for (qsizetype c = character_of(std::max(from, piece.blanks)); bounds[c] < to; ++c) {
+        if (from < std::min(to, piece.trailing_from))
+            length += LineGeometry::extent(line, from, std::min(to, piece.trailing_from)).second;
+        for (qsizetype c = character_of(std::max(from, piece.trailing_from)); bounds[c] < to; ++c) {
             const Box box = caret_box(piece, line, bounds[c]);
             length += box.right - box.left;
         }
@@ -1053,11 +1148,11 @@ struct CharacterPlaces::Layout {
     // each place costs the line's length.
     [[nodiscard]] QList<Box> caret_boxes(const Piece& piece, const QTextLine& line) const {
         QList<Box> boxes;
-        const int count = piece.to - piece.blanks;
-        const QStringView blanks = QStringView(text).sliced(piece.blanks, count);
-        if (count >= 16 && blanks.count(blanks.front()) == count) {
-            const qreal first = line.cursorToX(piece.blanks);
-            const qreal middle = line.cursorToX(piece.blanks + count / 2);
+        const int count = piece.to - piece.trailing_from;
+        const QStringView trailing = QStringView(text).sliced(piece.trailing_from, count);
+        if (count >= 16 && trailing.count(trailing.front()) == count) {
+            const qreal first = line.cursorToX(piece.trailing_from);
+            const qreal middle = line.cursorToX(piece.trailing_from + count / 2);
             const qreal last = line.cursorToX(piece.to);
             if (fixed(middle - first) * count == fixed(last - first) * (count / 2)) {
                 const qreal each = (last - first) / count;
@@ -1069,7 +1164,7 @@ struct CharacterPlaces::Layout {
                 return boxes;
             }
         }
-        for (qsizetype c = character_of(piece.blanks); bounds[c] < piece.to; ++c)
+        for (qsizetype c = character_of(piece.trailing_from); bounds[c] < piece.to; ++c)
             boxes.append(caret_box(piece, line, bounds[c]));
         return boxes;
     }
@@ -1123,12 +1218,12 @@ struct CharacterPlaces::Layout {
         const qsizetype index = &piece - pieces.data();
         if (piece.side_by_side) {
             const QTextLine line = pieces_layout.lineAt(static_cast<int>(index));
-            const QHash<qsizetype, std::pair<Box, bool>> blanks = long_blanks(piece, line);
+            const QHash<qsizetype, std::pair<Box, bool>> runs = runs_of_one_blank(piece, line);
             for (qsizetype c = piece.first; c < piece.last; ++c) {
                 bool reversed = right_to_left;
                 bool whole = true;
                 std::optional<Box> drawn;
-                if (const auto blank = blanks.find(c); blank != blanks.end()) {
+                if (const auto blank = runs.find(c); blank != runs.end()) {
                     drawn = blank->first;
                     reversed = blank->second;
                 }
@@ -1153,7 +1248,8 @@ struct CharacterPlaces::Layout {
                     box = LineGeometry::box(line, bounds[c], bounds[c + 1], &reversed, &whole);
                 }
                 const qreal shift =
-                    stretch.offset + (bounds[c] < stretch.blanks ? stretch.blanks_shift : 0);
+                    stretch.offset +
+                    (bounds[c] < stretch.trailing_from ? stretch.trailing_shift : 0);
                 boxes.append({box.left + shift, box.right + shift});
                 piece.caret_known.append(whole && reversed == right_to_left);
             }
@@ -1176,11 +1272,11 @@ struct CharacterPlaces::Layout {
     // asking it about each blank would cost the line's length each time. Each blank draws one
     // glyph of its own, where its box starts; it ends where the next starts, in the direction the
     // run is drawn.
-    [[nodiscard]] QHash<qsizetype, std::pair<Box, bool>> long_blanks(const Piece& piece,
-                                                                     const QTextLine& line) const {
+    [[nodiscard]] QHash<qsizetype, std::pair<Box, bool>>
+    runs_of_one_blank(const Piece& piece, const QTextLine& line) const {
         constexpr qsizetype long_run = 16;
         // The line that ends the text draws its blanks, as the whole line does.
-        const int drawn_to = &piece == &pieces.back() ? piece.to : piece.blanks;
+        const int drawn_to = &piece == &pieces.back() ? piece.to : piece.trailing_from;
         QHash<qsizetype, std::pair<Box, bool>> found;
         for (qsizetype c = piece.first; c < piece.last;) {
             const QChar blank = text[bounds[c]];
@@ -1251,8 +1347,8 @@ struct CharacterPlaces::Layout {
             return {left, left + tab->width};
         }
         Box box;
-        if (from >= piece.blanks && !piece.blank_boxes.isEmpty()) {
-            box = piece.blank_boxes[c - character_of(piece.blanks)];
+        if (from >= piece.trailing_from && !piece.trailing_boxes.isEmpty()) {
+            box = piece.trailing_boxes[c - character_of(piece.trailing_from)];
             // Found in a stretch's line, where the run that draws them may run either way.
             if (piece.stretch >= 0)
                 *whole = false;
@@ -1260,11 +1356,11 @@ struct CharacterPlaces::Layout {
             box = drawn ? *drawn : LineGeometry::box(line, from, bounds[c + 1], reversed, whole);
             // What draws nothing where the blanks stand is left of them.
             const bool right_of_blanks = box.right > box.left
-                                             ? box.left >= piece.blanks_left - 1.0 / 128
-                                             : box.left > piece.blanks_left + 1.0 / 128;
-            if (piece.blanks_width > 0 && right_of_blanks) {
-                box.left += piece.blanks_width;
-                box.right += piece.blanks_width;
+                                             ? box.left >= piece.trailing_left - 1.0 / 128
+                                             : box.left > piece.trailing_left + 1.0 / 128;
+            if (piece.trailing_width > 0 && right_of_blanks) {
+                box.left += piece.trailing_width;
+                box.right += piece.trailing_width;
             }
         }
         return {past_tabs(piece, box.left), past_tabs(piece, box.right)};
@@ -1275,9 +1371,6 @@ struct CharacterPlaces::Layout {
             std::upper_bound(piece.tab_rights.begin(), piece.tab_rights.end(), x + 1.0 / 128) -
             piece.tab_rights.begin();
         return left_of > 0 ? x + piece.tab_moves[left_of - 1] : x;
-    }
-    [[nodiscard]] static Box shifted(const Piece& piece, Box box) {
-        return {box.left + piece.offset, box.right + piece.offset};
     }
 };
 
@@ -1331,7 +1424,7 @@ std::optional<qsizetype> CharacterPlaces::character_at(qreal x) const {
             Layout::Piece& piece = layout_->pieces[p];
             // The blanks that end a part of a run that turns stand beside its glyphs.
             const bool moved = stretch.tail_shift != 0 && piece.to > stretch.tail;
-            const qreal width = piece.width + (piece.stretch >= 0 ? piece.blanks_width : 0);
+            const qreal width = piece.width + (piece.stretch >= 0 ? piece.trailing_width : 0);
             if (piece.side_by_side && !moved && (x < piece.offset || x >= piece.offset + width))
                 continue;
             const QList<Box>& boxes = layout_->boxes_of(piece);
@@ -1342,6 +1435,18 @@ std::optional<qsizetype> CharacterPlaces::character_at(qreal x) const {
         }
     }
     return std::nullopt;
+}
+
+CharacterPlaces::Way CharacterPlaces::way() const {
+    Way found = Way::short_lines;
+    const auto& stretches = layout_->stretches;
+    for (qsizetype s = 0; s < stretches.size(); ++s) {
+        if (!stretches[s].alone)
+            continue;
+        const bool part = stretches[s].turns || (s > 0 && stretches[s - 1].turns);
+        found = std::max(found, part ? Way::runs_in_parts : Way::runs_laid_out_whole);
+    }
+    return found;
 }
 
 QList<int> CharacterPlaces::seams() const {

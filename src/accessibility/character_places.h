@@ -78,6 +78,13 @@ public:
     // The offsets where the text is broken into lines here, for checking what stands beside them.
     [[nodiscard]] QList<int> seams() const;
 
+    // How the places of a text are found, from the cheapest: in short lines alone; with the short
+    // lines of a long run written against the paragraph's direction found in that run laid out in
+    // parts, where it turns; in such a run laid out whole; or, where no layout here agrees with
+    // the field, from the field's own caret, which costs the text's length for each character.
+    enum class Way { short_lines, runs_in_parts, runs_laid_out_whole, field_caret };
+    [[nodiscard]] Way way() const;
+
 private:
     struct Layout;
     QList<int> bounds_;

@@ -1,6 +1,7 @@
 #include "field_characters.h"
 
 #include <QQuickItem>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 
 #include <algorithm>
@@ -69,7 +70,7 @@ void FieldCharacters::forget_places() {
 }
 
 std::optional<int> FieldCharacters::Shown::offset_of(qsizetype shown, const QList<int>& of) const {
-    if (shown <= composition)
+    if (shown < composition || (shown == composition && caret_before_composition))
         return of[shown];
     if (shown > composition + composed)
         return of[shown - composed];
@@ -109,6 +110,9 @@ std::optional<FieldCharacters::Shown> FieldCharacters::shown(const QString& text
         !shows(text.left(at) + composing + text.mid(at)))
         return std::nullopt;
     shown.composition = before - bounds_.begin();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown.text);
+    characters.setPosition(at);
+    shown.caret_before_composition = characters.isAtBoundary();
     QList<int> composed = CharacterPlaces::character_bounds(composing);
     shown.composed = composed.size() - 1;
     shown.bounds = bounds_.first(shown.composition);

@@ -39,9 +39,12 @@ public:
     [[nodiscard]] std::optional<qsizetype> character_at(const QString& text, qreal x);
     // The caret position nearest to `x`, where a click there puts the caret.
     [[nodiscard]] int nearest_caret(qreal x) const;
-    // Whether the places of the field's `text` are found from it laid out again, not by asking
-    // the field character by character, which costs the text's length for each.
-    [[nodiscard]] bool laid_out(const QString& text) { return places(text) != nullptr; }
+    // How the places of the field's `text` are found: from it laid out again, in one of the ways
+    // of CharacterPlaces, or by asking the field character by character.
+    [[nodiscard]] CharacterPlaces::Way way(const QString& text) {
+        const CharacterPlaces* laid_out = places(text);
+        return laid_out ? laid_out->way() : CharacterPlaces::Way::field_caret;
+    }
 
 private:
     // Where the field draws the one line of its text, scrolled as it is: where the line's 0
@@ -59,6 +62,10 @@ private:
         QList<int> bounds{0};      // its characters: the text's, and the composition's among them
         qsizetype composition = 0; // the text's character the composition stands before
         qsizetype composed = 0;    // the composition's characters
+        // Whether the field's caret can stand right before the composition: not where the
+        // composition joins the character before it (a vowel composed after its leading
+        // consonant), where the field moves its caret past the joined character.
+        bool caret_before_composition = true;
         [[nodiscard]] qsizetype shown_character(qsizetype character) const {
             return character < composition ? character : character + composed;
         }
