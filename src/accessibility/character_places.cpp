@@ -574,650 +574,701 @@ struct LineGeometry {
     }
 };
 
-} // namespace
+using Box = CharacterPlaces::Box;
 
-struct CharacterPlaces::Layout {
-    // A short line of the text: its characters, where it stands in the whole line and how wide it
-    // is there, and its boxes once asked for. Its fields are grouped by the stage that writes
-    // them; a later stage reads what an earlier one wrote.
-    struct Piece {
-        // lay_out_pieces: its units and characters, and the stretch whose one line it is found
-        // in where its stretch breaks anywhere.
-        int from = 0;
-        int to = 0;
-        qsizetype first = 0;
-        qsizetype last = 0;
-        qsizetype stretch = -1;
-
-        // place_pieces, and place_in_stretch for a piece of a stretch laid out alone: its left
-        // edge in the whole line, how wide it is there, and whether the stretch's line draws it
-        // side by side as its own line does.
-        qreal offset = 0;
-        qreal width = 0;
-        bool side_by_side = true;
-        // Its tabs: where each stands in the piece's line and how wide it is in the whole text.
-        struct Tab {
-            int at = 0;
-            qreal left = 0;
-            qreal right = 0;
-            qreal width = 0;
-        };
-        QList<Tab> tabs; // in the text's order
-        // The tabs' right edges in the line, left to right, and how far each place right of
-        // them moves, all told.
-        QList<qreal> tab_rights;
-        QList<qreal> tab_moves;
-        void sort_tabs() {
-            QList<const Tab*> by_place;
-            for (const Tab& tab : tabs)
-                by_place.append(&tab);
-            std::sort(by_place.begin(), by_place.end(),
-                      [](const Tab* one, const Tab* other) { return one->right < other->right; });
-            qreal moved = 0;
-            for (const Tab* tab : by_place) {
-                moved += tab->width - (tab->right - tab->left);
-                tab_rights.append(tab->right);
-                tab_moves.append(moved);
-            }
-        }
-        [[nodiscard]] const Tab* tab_at(int offset) const {
-            const auto tab = std::lower_bound(tabs.begin(), tabs.end(), offset,
-                                              [](const Tab& one, int at) { return one.at < at; });
-            return tab != tabs.end() && tab->at == offset ? &*tab : nullptr;
-        }
-        // The blanks after a line's last tab or glyph are not drawn, so its other glyphs stand
-        // as though they took no room; in the whole line they do. From `trailing_from` on, the
-        // piece's characters stand where the whole line draws them, and the glyphs drawn right of
-        // where those blanks stand move right by their width; the blanks that end the text are as
-        // undrawn there as here.
-        int trailing_from = 0;
-        QList<Box> trailing_boxes; // where the blanks stand, in the piece's line
-        qreal trailing_left = 0;
-        qreal trailing_width = 0;
-        // Blanks at the paragraph's level end the line in the paragraph's direction: right of
-        // everything else in it, or left of it, which then all moves.
-        void take_trailing(QList<Box> boxes, bool right_to_left) {
-            take_trailing(std::move(boxes));
-            trailing_left = right_to_left ? -HUGE_VAL : HUGE_VAL;
-        }
-        void take_trailing(QList<Box> boxes) {
-            trailing_left = HUGE_VAL;
-            for (const Box& box : boxes) {
-                trailing_left = std::min(trailing_left, box.left);
-                trailing_width += box.right - box.left;
-            }
-            trailing_boxes = std::move(boxes);
-        }
-
-        // boxes_of, once a character of it is asked about.
-        std::optional<QList<Box>> boxes;
-        // Whether the one line's caret stands on the edge each character starts from: where it
-        // is drawn in the paragraph's direction, and whole.
-        QList<bool> caret_known;
-    };
-    // A run of pieces between two places where the text breaks safely, which stands in the whole
-    // line as it does laid out alone.
-    struct Stretch {
-        // lay_out_pieces: its units and pieces, whether it is laid out alone (it breaks
-        // anywhere), and where a long run written against the paragraph's direction is broken
-        // where it turns, each part is a stretch, drawn with the next in the other order from
-        // the paragraph's.
-        int from = 0;
-        int to = 0;
-        qsizetype first_piece = 0;
-        qsizetype end_piece = 0;
-        bool alone = false;
-        bool turns = false;
-
-        // lay_out_stretches: its one line in `stretches_layout`, where it is laid out alone.
-        int line = -1;
-
-        // place_pieces: where it stands in the whole line and how wide it is there.
-        qreal offset = 0;
-        qreal width = 0;
-        // Where its characters stand: in a run broken where it turns, anywhere in the run.
-        qreal reach_left = 0;
-        qreal reach_right = 0;
-
-        // place_turning, for the parts of a run that turns. In the last part, the blanks that end
-        // it sit at the paragraph's level, past the whole run: where they start, and how far they
-        // move from where its own line draws them.
-        int tail = 0;
-        qreal tail_shift = 0;
-        bool ends_run = false;
-        // In the other parts, the blanks that end one sit in the run, on its far side: its own
-        // line draws its glyphs as though they took no room, and they move past them.
-        int trailing_from = 0;
-        qreal trailing_shift = 0;
-    };
-
+// What every stage reads: the text, its characters (character `i` runs from bounds[i] to
+// bounds[i + 1]), the paragraph's direction, and how many columns a line counts a tab that fills
+// a whole stop as: as many letters of the font's average width as fill it.
+struct Input {
     QString text;
     const QList<int>& bounds;
-    bool right_to_left;
-    QTextLayout pieces_layout;
-    std::optional<QTextLayout> stretches_layout;
+    bool right_to_left = false;
+    int tab_columns = 1;
+
+    [[nodiscard]] qsizetype character_of(int offset) const {
+        return std::upper_bound(bounds.begin(), bounds.end(), offset) - bounds.begin() - 1;
+    }
+};
+
+// The text laid out again: in short lines, one for each piece, and, where some stretch breaks
+// anywhere, in a second layout in which each such stretch is one line.
+struct Lines {
+    QTextLayout pieces;
+    std::optional<QTextLayout> stretches;
+
+    Lines(const QString& text, const QFont& font) : pieces(text, font) {}
+};
+
+// A short line of the text: its characters, where it stands in the whole line and how wide it
+// is there, and its boxes once asked for. Its fields are grouped by the stage that writes them;
+// a later stage reads what an earlier one wrote.
+struct Piece {
+    // lay_out_pieces: its units and characters, and the stretch whose one line it is found
+    // in where its stretch breaks anywhere.
+    int from = 0;
+    int to = 0;
+    qsizetype first = 0;
+    qsizetype last = 0;
+    qsizetype stretch = -1;
+
+    // place_pieces, and place_in_stretch for a piece of a stretch laid out alone: its left
+    // edge in the whole line, how wide it is there, and whether the stretch's line draws it
+    // side by side as its own line does.
+    qreal offset = 0;
+    qreal width = 0;
+    bool side_by_side = true;
+    // Its tabs: where each stands in the piece's line and how wide it is in the whole text.
+    struct Tab {
+        int at = 0;
+        qreal left = 0;
+        qreal right = 0;
+        qreal width = 0;
+    };
+    QList<Tab> tabs; // in the text's order
+    // The tabs' right edges in the line, left to right, and how far each place right of
+    // them moves, all told.
+    QList<qreal> tab_rights;
+    QList<qreal> tab_moves;
+    void sort_tabs() {
+        QList<const Tab*> by_place;
+        for (const Tab& tab : tabs)
+            by_place.append(&tab);
+        std::sort(by_place.begin(), by_place.end(),
+                  [](const Tab* one, const Tab* other) { return one->right < other->right; });
+        qreal moved = 0;
+        for (const Tab* tab : by_place) {
+            moved += tab->width - (tab->right - tab->left);
+            tab_rights.append(tab->right);
+            tab_moves.append(moved);
+        }
+    }
+    [[nodiscard]] const Tab* tab_at(int offset) const {
+        const auto tab = std::lower_bound(tabs.begin(), tabs.end(), offset,
+                                          [](const Tab& one, int at) { return one.at < at; });
+        return tab != tabs.end() && tab->at == offset ? &*tab : nullptr;
+    }
+    // The blanks after a line's last tab or glyph are not drawn, so its other glyphs stand
+    // as though they took no room; in the whole line they do. From `trailing_from` on, the
+    // piece's characters stand where the whole line draws them, and the glyphs drawn right of
+    // where those blanks stand move right by their width; the blanks that end the text are as
+    // undrawn there as here.
+    int trailing_from = 0;
+    QList<Box> trailing_boxes; // where the blanks stand, in the piece's line
+    qreal trailing_left = 0;
+    qreal trailing_width = 0;
+    // Blanks at the paragraph's level end the line in the paragraph's direction: right of
+    // everything else in it, or left of it, which then all moves.
+    void take_trailing(QList<Box> boxes, bool right_to_left) {
+        take_trailing(std::move(boxes));
+        trailing_left = right_to_left ? -HUGE_VAL : HUGE_VAL;
+    }
+    void take_trailing(QList<Box> boxes) {
+        trailing_left = HUGE_VAL;
+        for (const Box& box : boxes) {
+            trailing_left = std::min(trailing_left, box.left);
+            trailing_width += box.right - box.left;
+        }
+        trailing_boxes = std::move(boxes);
+    }
+
+    // boxes_of, once a character of it is asked about.
+    std::optional<QList<Box>> boxes;
+    // Whether the one line's caret stands on the edge each character starts from: where it
+    // is drawn in the paragraph's direction, and whole.
+    QList<bool> caret_known;
+};
+
+// A run of pieces between two places where the text breaks safely, which stands in the whole
+// line as it does laid out alone.
+struct Stretch {
+    // lay_out_pieces: its units and pieces, whether it is laid out alone (it breaks
+    // anywhere), and where a long run written against the paragraph's direction is broken
+    // where it turns, each part is a stretch, drawn with the next in the other order from
+    // the paragraph's.
+    int from = 0;
+    int to = 0;
+    qsizetype first_piece = 0;
+    qsizetype end_piece = 0;
+    bool alone = false;
+    bool turns = false;
+
+    // lay_out_stretches: its one line in `Lines::stretches`, where it is laid out alone.
+    int line = -1;
+
+    // place_pieces: where it stands in the whole line and how wide it is there.
+    qreal offset = 0;
+    qreal width = 0;
+    // Where its characters stand: in a run broken where it turns, anywhere in the run.
+    qreal reach_left = 0;
+    qreal reach_right = 0;
+
+    // place_turning, for the parts of a run that turns. In the last part, the blanks that end
+    // it sit at the paragraph's level, past the whole run: where they start (its end until
+    // then), and how far they move from where its own line draws them.
+    int tail = 0;
+    qreal tail_shift = 0;
+    bool ends_run = false;
+    // In the other parts, the blanks that end one sit in the run, on its far side: its own
+    // line draws its glyphs as though they took no room, and they move past them.
+    int trailing_from = 0;
+    qreal trailing_shift = 0;
+};
+
+// The short lines and the stretches they make up: lay_out_pieces writes where each starts and
+// ends, lay_out_stretches the line of each stretch laid out alone, and place_pieces where each
+// stands in the whole line.
+struct Pieces {
     QList<Piece> pieces;
     QList<Stretch> stretches;
-    // How many columns a line counts a tab that fills a whole stop as: as many letters of the
-    // font's average width as fill it.
-    int tab_columns = 1;
+};
+
+[[nodiscard]] QTextOption text_option(Qt::LayoutDirection direction, bool design_metrics) {
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setUseDesignMetrics(design_metrics);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    return option;
+}
+
+// Whether the text from `from` to `to` is one run written against the paragraph's direction,
+// but for the blanks that end it, each of its characters one level above the paragraph's, a
+// number within it or a closed isolate, which sits above it: it starts with a letter of the
+// other direction and ends with one, a mark or a digit, and holds no letter of the
+// paragraph's direction, no tab and no separator of paragraphs, so that whatever stands
+// between its letters and digits takes their direction (in a paragraph written right to
+// left, which makes the European digits of such a run its letters, no Arabic digits either).
+[[nodiscard]] bool runs_against(const Input& input, const Breaks& breaks, int from, int to) {
+    const QString& text = input.text;
+    const bool right_to_left = input.right_to_left;
+    to = static_cast<int>(trailing_blanks(text, from, to, true));
+    // All that an embedding written the other way holds is such a run, whatever it holds
+    // but for a tab, which stands at the paragraph's level.
+    if (breaks.against.at >= 0 && from >= breaks.against.at && to > from + 1) {
+        const QStringView held = QStringView(text).sliced(from, to - from);
+        return !held.contains(u'\t') && !held.contains(QChar::ParagraphSeparator);
+    }
+    if (breaks.explicit_directions || to <= from || breaks.isolates.inside[from] ||
+        breaks.isolates.inside[to - 1] ||
+        (breaks.isolates.left_open >= 0 && to > breaks.isolates.left_open))
+        return false;
+    const auto other = [right_to_left](QChar::Direction direction) {
+        return right_to_left ? direction == QChar::DirL
+                             : direction == QChar::DirR || direction == QChar::DirAL;
+    };
+    if (!other(direction_at(text, from)))
+        return false;
+    QChar::Direction last = QChar::DirON;
+    for (int at = from; at < to; ++at) {
+        if (text[at].isLowSurrogate() && at > from && text[at - 1].isHighSurrogate())
+            continue;
+        // A closed isolate sits above the run whatever it holds but a tab, as a neutral
+        // within it.
+        if (breaks.isolates.opens(at)) {
+            const qsizetype closes = breaks.isolates.partner[at];
+            if (closes >= to || QStringView(text).sliced(at, closes - at).contains(u'\t'))
+                return false;
+            at = static_cast<int>(closes);
+        }
+        last = direction_at(text, at);
+        const bool own = right_to_left
+                             ? last == QChar::DirR || last == QChar::DirAL || last == QChar::DirAN
+                             : last == QChar::DirL;
+        if (own || last == QChar::DirB || last == QChar::DirS)
+            return false;
+    }
+    return other(last) || last == QChar::DirNSM || last == QChar::DirEN ||
+           (!right_to_left && last == QChar::DirAN);
+}
+
+// The pieces, each a line of `lines`: lines about `line_length` characters long that end where
+// the text breaks safely. A stretch with no safe break for longer than two such lines, and no tab
+// (whose stop is found in the piece that holds it), breaks anywhere into pieces of that length,
+// preferably between two characters of one direction, which keeps whatever run holds them whole
+// in both. The stretches are the runs of pieces between safe breaks.
+[[nodiscard]] Pieces lay_out_pieces(const Input& input, const Breaks& breaks, QTextLayout& lines) {
+    const QString& text = input.text;
+    const QList<int>& bounds = input.bounds;
+    Pieces found;
+    QList<Piece>& pieces = found.pieces;
+    QList<Stretch>& stretches = found.stretches;
+    const qsizetype characters = bounds.size() - 1;
+    // For each character, the first safe break at or after its start, and the tabs before it.
+    std::vector<qsizetype> next_safe(characters + 1, characters);
+    for (qsizetype c = characters - 1; c > 0; --c)
+        next_safe[c] = breaks.safe(bounds[c]) ? c : next_safe[c + 1];
+    std::vector<int> tabs_before(characters + 1, 0);
+    for (qsizetype c = 0; c < characters; ++c)
+        tabs_before[c + 1] = tabs_before[c] + (text[bounds[c]] == u'\t' ? 1 : 0);
+
+    // The break a piece from `from` ends at, and whether it is safe.
+    const auto piece_end = [&](qsizetype from) -> std::pair<qsizetype, bool> {
+        const qsizetype safe = next_safe[std::min(from + line_length, characters)];
+        if (safe - from <= 2 * line_length || tabs_before[safe] != tabs_before[from])
+            return {safe, true};
+        // A stretch that breaks anywhere starts a piece, so that where it is one run written
+        // the other way, the run starts one too.
+        for (qsizetype c = std::min(from + line_length, characters) - 1; c > from; --c) {
+            if (breaks.safe(bounds[c]))
+                return {c, true};
+        }
+        const qsizetype look = from + line_length + line_length / 2;
+        for (qsizetype c = from + line_length; c < look; ++c) {
+            if (breaks.turns(bounds[c]))
+                return {c, false};
+        }
+        for (qsizetype c = from + line_length; c < look; ++c) {
+            if (breaks.allowed(bounds[c]) && breaks.same_direction(bounds[c]))
+                return {c, false};
+        }
+        // Then where no blank ends the piece, which would leave its place in the stretch to
+        // be found character by character.
+        for (const bool after_blank : {false, true}) {
+            for (qsizetype c = from + line_length; c < safe; ++c) {
+                if (breaks.allowed(bounds[c]) && (after_blank || !is_blank(text[bounds[c] - 1])))
+                    return {c, false};
+            }
+        }
+        return {safe, true};
+    };
+
+    lines.beginLayout();
+    QList<bool> ends_safely;
+    QList<bool> ends_turning;
+    for (qsizetype from = 0; from < characters;) {
+        auto [end, safe] = piece_end(from);
+        QTextLine line = lines.createLine();
+        int reached = lay_out_to(line, bounds[end], bounds, text, input.tab_columns);
+        // Where glyphs join the characters on both sides of the break, or a mark of
+        // direction joins what it follows, the line cannot end there; it ends at the next
+        // safe break it can reach, not much further on, else at the next break it can.
+        while (reached != bounds[end] && end < characters) {
+            if (safe && end + 1 < characters && next_safe[end + 1] - from <= 3 * line_length) {
+                end = next_safe[end + 1];
+            } else {
+                do
+                    ++end;
+                while (end < characters && !breaks.allowed(bounds[end]));
+            }
+            safe = end == characters || breaks.safe(bounds[end]);
+            reached = lay_out_to(line, bounds[end], bounds, text, input.tab_columns);
+        }
+        if (reached != bounds[end])
+            safe = reached >= text.size() || breaks.safe(reached);
+        Piece piece;
+        piece.from = bounds[from];
+        piece.to = reached;
+        piece.first = from;
+        piece.last = input.character_of(reached - 1) + 1;
+        pieces.append(piece);
+        ends_safely.append(safe || reached >= text.size());
+        ends_turning.append(!ends_safely.back() && breaks.turns(reached));
+        from = piece.last;
+    }
+    lines.endLayout();
+
+    // A stretch whose line is long costs that length for each of its pieces and each
+    // character drawn apart: where it is one run written the other way, it is broken where
+    // the run turns into parts of a few pieces.
+    constexpr qsizetype turning_pieces = 4;
+    for (qsizetype p = 0; p < pieces.size();) {
+        qsizetype end = p;
+        while (end < pieces.size() && !ends_safely[end])
+            ++end;
+        end = std::min(end + 1, pieces.size());
+        const bool turning = end - p > turning_pieces &&
+                             runs_against(input, breaks, pieces[p].from, pieces[end - 1].to);
+        for (qsizetype first = p; first < end;) {
+            qsizetype last = turning ? first : end - 1;
+            while (last < end - 1 && !(ends_turning[last] && last + 1 - first >= turning_pieces))
+                ++last;
+            Stretch stretch{pieces[first].from, pieces[last].to, first, last + 1};
+            stretch.turns = last < end - 1;
+            stretch.tail = stretch.to;
+            stretch.alone = turning || last > first;
+            for (qsizetype q = first; q <= last; ++q)
+                pieces[q].stretch = stretch.alone ? stretches.size() : -1;
+            stretches.append(stretch);
+            first = last + 1;
+        }
+        p = end;
+    }
+    return found;
+}
+
+// Each stretch that breaks anywhere laid out as one line of `lines`, which its `line` names.
+void lay_out_stretches(const Input& input, QList<Stretch>& stretches, QTextLayout& lines) {
+    lines.beginLayout();
+    int from = 0;
+    for (Stretch& stretch : stretches) {
+        if (!stretch.alone)
+            continue;
+        if (stretch.from > from) {
+            QTextLine before = lines.createLine();
+            from = lay_out_to(before, stretch.from, input.bounds, input.text, input.tab_columns);
+        }
+        QTextLine line = lines.createLine();
+        stretch.line = line.lineNumber();
+        from = lay_out_to(line, stretch.to, input.bounds, input.text, input.tab_columns);
+    }
+    lines.endLayout();
+}
+
+// Where the caret passes over the blank at `at`, in the piece's line: a tab as wide as the
+// line makes it, which the piece's tabs say once they are found. A carriage return and the
+// line feed after it are one blank, which the caret passes over at the first: inside it, the
+// caret's trailing place is past the next character.
+[[nodiscard]] Box caret_box(const Piece& piece, const QTextLine& line, int at) {
+    if (const Piece::Tab* tab = piece.tab_at(at))
+        return {tab->left, tab->right};
+    const qreal leading = line.cursorToX(at);
+    const qreal trailing = line.cursorToX(at, QTextLine::Trailing);
+    return {std::min(leading, trailing), std::max(leading, trailing)};
+}
+
+// Where the caret passes over each of the blanks that end the piece's line. Many of one blank
+// stand side by side, each as wide as the others, which three of the caret's places show:
+// each place costs the line's length.
+[[nodiscard]] QList<Box> caret_boxes(const Input& input, const Piece& piece,
+                                     const QTextLine& line) {
+    const QList<int>& bounds = input.bounds;
+    QList<Box> boxes;
+    const int count = piece.to - piece.trailing_from;
+    const QStringView trailing = QStringView(input.text).sliced(piece.trailing_from, count);
+    if (count >= 16 && trailing.count(trailing.front()) == count) {
+        const qreal first = line.cursorToX(piece.trailing_from);
+        const qreal middle = line.cursorToX(piece.trailing_from + count / 2);
+        const qreal last = line.cursorToX(piece.to);
+        if (fixed(middle - first) * count == fixed(last - first) * (count / 2)) {
+            const qreal each = (last - first) / count;
+            for (int i = 0; i < count; ++i) {
+                const qreal before = first + i * each;
+                boxes.append({std::min(before, before + each), std::max(before, before + each)});
+            }
+            return boxes;
+        }
+    }
+    for (qsizetype c = input.character_of(piece.trailing_from); bounds[c] < piece.to; ++c)
+        boxes.append(caret_box(piece, line, bounds[c]));
+    return boxes;
+}
+
+// How far the characters from `from` to `to` of a piece advance together, in its line,
+// whatever order they are drawn in: their glyphs, and the blanks that end the line.
+[[nodiscard]] qreal advance(const Input& input, const QTextLine& line, const Piece& piece, int from,
+                            int to) {
+    const QList<int>& bounds = input.bounds;
+    qreal length = 0;
+    if (from < std::min(to, piece.trailing_from))
+        length += LineGeometry::extent(line, from, std::min(to, piece.trailing_from)).second;
+    for (qsizetype c = input.character_of(std::max(from, piece.trailing_from)); bounds[c] < to;
+         ++c) {
+        const Box box = caret_box(piece, line, bounds[c]);
+        length += box.right - box.left;
+    }
+    return length;
+}
+
+// How wide a tab that starts at `at` is: it reaches the next stop. Qt counts the stops
+// passed in 64ths, rounded to the nearest, so a tab that starts less than a 128th of the
+// distance short of a stop reaches the one after it.
+[[nodiscard]] qreal tab_width(qreal at, qreal stop) {
+    const qint64 x = fixed(at);
+    const qint64 distance = fixed(stop);
+    const qint64 passed = (x * 64 + distance / 2) / distance / 64;
+    return static_cast<qreal>((passed + 1) * distance - x) / 64;
+}
+
+// How wide a stretch is in its own line of `lines`: what its glyphs advance, and the blanks that
+// end it but for those that end the text, which no line draws.
+[[nodiscard]] qreal stretch_width(const Input& input, const QTextLayout& lines,
+                                  const Stretch& stretch, bool ends_text) {
+    const QTextLine line = lines.lineAt(stretch.line);
+    qreal width = line.horizontalAdvance();
+    if (!ends_text) {
+        const qsizetype first_blank = trailing_blanks(input.text, stretch.from, stretch.to, true);
+        for (int at = static_cast<int>(first_blank); at < stretch.to; ++at) {
+            const qreal leading = line.cursorToX(at);
+            width += std::abs(line.cursorToX(at, QTextLine::Trailing) - leading);
+        }
+    }
+    return width;
+}
+
+// Places the parts of a run that turns, the stretches from `first` to `last`, whose lines are
+// those of `lines`, from `left`, and says where the run ends. The parts stand in the run's own
+// order: the last first where the paragraph runs left to right. The last part's own line draws
+// the blanks that end the run beside it, and they stand past the whole run.
+[[nodiscard]] qreal place_turning(const Input& input, const QTextLayout& lines,
+                                  QList<Stretch>& stretches, qsizetype first, qsizetype last,
+                                  qreal left) {
+    const QString& text = input.text;
+    const bool right_to_left = input.right_to_left;
+    Stretch& end = stretches[last];
+    end.ends_run = true;
+    end.tail = static_cast<int>(trailing_blanks(text, end.from, end.tail, true));
+    const QTextLine line = lines.lineAt(end.line);
+    const Box drawn = end.tail < end.to ? LineGeometry::extent(line, end.from, end.tail).first
+                                        : Box{0, end.width};
+    const qreal end_blanks = end.width - (drawn.right - drawn.left);
+    for (qsizetype s = first; s < last; ++s) {
+        Stretch& part = stretches[s];
+        part.trailing_from = static_cast<int>(trailing_blanks(text, part.from, part.to, true));
+        if (!right_to_left)
+            part.trailing_shift = part.width - lines.lineAt(part.line).horizontalAdvance();
+    }
+    qreal at = left;
+    if (right_to_left) {
+        at += end_blanks;
+        for (qsizetype s = first; s < last; ++s) {
+            stretches[s].offset = at;
+            at += stretches[s].width;
+        }
+        end.offset = at - drawn.left;
+        end.tail_shift = left - end.offset;
+        return at + drawn.right - drawn.left;
+    }
+    end.offset = at - drawn.left;
+    at += drawn.right - drawn.left;
+    for (qsizetype s = last - 1; s >= first; --s) {
+        stretches[s].offset = at;
+        at += stretches[s].width;
+    }
+    end.tail_shift = at - (end.offset + drawn.right);
+    return at + end_blanks;
+}
+
+// Where each piece of a stretch that breaks anywhere stands in the stretch's line, if its
+// characters stand there side by side as in the piece's own line: its glyphs meet and take
+// what they take in the piece. Blanks that end a piece are drawn in the stretch's line, where
+// they are found, unless they end the stretch too, where they sit at the paragraph's level.
+void place_in_stretch(const Input& input, const Lines& lines, Pieces& placed,
+                      const Stretch& stretch) {
+    const QList<int>& bounds = input.bounds;
+    const bool right_to_left = input.right_to_left;
+    const QTextLine line = lines.stretches->lineAt(stretch.line);
+    for (qsizetype p = stretch.first_piece; p < stretch.end_piece; ++p) {
+        Piece& piece = placed.pieces[p];
+        const QTextLine own = lines.pieces.lineAt(static_cast<int>(p));
+        const bool drawn_blanks = piece.trailing_from < piece.to && p < stretch.end_piece - 1;
+        const auto [extent, length] =
+            LineGeometry::extent(line, piece.from, drawn_blanks ? piece.to : piece.trailing_from);
+        piece.side_by_side = extent.left <= extent.right &&
+                             std::abs(extent.right - extent.left - length) < 1.0 / 128;
+        qreal drawn_width = 0; // of the blanks drawn in the stretch's line
+        if (drawn_blanks && piece.side_by_side) {
+            const auto [drawn, drawn_length] =
+                LineGeometry::extent(line, piece.trailing_from, piece.to);
+            QList<Box> boxes;
+            if (piece.to - piece.trailing_from == 1 ||
+                std::abs(drawn.right - drawn.left - drawn_length) >= 1.0 / 128) {
+                boxes.append(drawn);
+            } else {
+                for (qsizetype c = input.character_of(piece.trailing_from); bounds[c] < piece.to;
+                     ++c)
+                    boxes.append(LineGeometry::box(line, bounds[c], bounds[c + 1]));
+            }
+            for (Box& box : boxes)
+                box = {box.left - extent.left, box.right - extent.left};
+            piece.take_trailing(std::move(boxes));
+            drawn_width = piece.trailing_width;
+        } else if (piece.trailing_from < piece.to && p == stretch.end_piece - 1 &&
+                   &stretch != &placed.stretches.back()) {
+            if (stretch.ends_run) {
+                // Where the part's line draws them, to be moved past the run.
+                QList<Box> boxes = caret_boxes(input, piece, line);
+                const qreal left = piece.side_by_side ? extent.left : 0;
+                for (Box& box : boxes)
+                    box = {box.left - left, box.right - left};
+                piece.take_trailing(std::move(boxes), false);
+            } else {
+                // Those of another part of a run that turns end it in the run's direction.
+                piece.take_trailing(caret_boxes(input, piece, own), right_to_left != stretch.turns);
+            }
+        }
+        piece.side_by_side =
+            piece.side_by_side && std::abs(length - piece.width - drawn_width) < 1.0 / 128;
+        piece.offset = stretch.offset + (piece.side_by_side ? extent.left : 0);
+        if (piece.side_by_side && p < stretch.end_piece - 1)
+            piece.offset += stretch.trailing_shift;
+    }
+}
+
+// The width each piece has in the whole text, tabs and blanks and all, and where the pieces and
+// the stretches stand in the whole line.
+void place_pieces(const Input& input, const Lines& lines, Pieces& placed) {
+    const QString& text = input.text;
+    const bool right_to_left = input.right_to_left;
+    QList<Piece>& pieces = placed.pieces;
+    QList<Stretch>& stretches = placed.stretches;
+    const qreal stop = tab_stop(lines.pieces.textOption());
+    qreal before = 0; // the width of all the text before, in logical order
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        Piece& piece = pieces[i];
+        const QTextLine line = lines.pieces.lineAt(static_cast<int>(i));
+        const bool ends_text = i == pieces.size() - 1;
+        // The line draws its tabs, and leaves undrawn only the blanks after its last one;
+        // but a line that ends between two tabs ends full at the first, undrawn.
+        piece.trailing_from = piece.to;
+        if (!ends_text && text[piece.to] == u'\t' && text[piece.to - 1] == u'\t') {
+            --piece.trailing_from;
+        } else {
+            piece.trailing_from =
+                static_cast<int>(trailing_blanks(text, piece.from, piece.to, false));
+        }
+        // What its glyphs advance, not its natural width, which counts the last glyph's
+        // overhang as well.
+        piece.width = line.horizontalAdvance();
+        if (piece.stretch >= 0) {
+            // A stretch that breaks anywhere holds no tab, and its own line says how wide it
+            // is; its pieces are found in that line.
+            Stretch& stretch = stretches[piece.stretch];
+            if (i == stretch.first_piece)
+                before += stretch.width = stretch_width(input, *lines.stretches, stretch,
+                                                        stretch.end_piece == pieces.size());
+            continue;
+        }
+        // Qt finds a tab's stop from the width of what comes before it, in logical order:
+        // the line's own start here, the text's start in the field. It counts so as it
+        // breaks the line, which its width says; but it draws a line that starts inside a
+        // run of glyphs with what precedes the line counted by glyphs, not by characters,
+        // and where glyphs join several characters, or a character draws several, a tab of
+        // the line may reach another stop as drawn.
+        qreal here = 0;     // as the line counts it
+        qreal there = 0;    // as the whole text counts it
+        qreal drawn_to = 0; // where the last tab ends as drawn, left to right
+        int counted = piece.from;
+        for (int at = piece.from; at < piece.to; ++at) {
+            if (text[at] != u'\t')
+                continue;
+            // A tab sits at the paragraph's level and separates what stands on its two
+            // sides: left to right, all that comes before it in the line stands left of it,
+            // and the caret before it says how far that advances, for less than finding the
+            // glyphs of it. Right to left, the caret stands on the tab's right.
+            qreal before_tab = 0;
+            if (counted < at)
+                before_tab = right_to_left ? advance(input, line, piece, counted, at)
+                                           : line.cursorToX(at) - drawn_to;
+            here += before_tab;
+            there += before_tab;
+            Piece::Tab tab{at};
+            const qreal width_here = tab_width(here, stop);
+            tab.width = tab_width(before + there, stop);
+            // Beside the tab before it, with nothing between, it starts where that one ends
+            // and no caret need be asked; else the caret after it stands at its far edge.
+            qreal drawn = width_here;
+            qreal leading = 0;
+            if (!piece.tabs.isEmpty() && piece.tabs.back().at == at - 1) {
+                leading = right_to_left ? piece.tabs.back().left : piece.tabs.back().right;
+            } else {
+                leading = line.cursorToX(at);
+                const qreal far = std::abs(line.cursorToX(at + 1) - leading);
+                if (far > 0 && fixed(far) <= fixed(stop) + fixed(stop) / 128)
+                    drawn = far;
+            }
+            tab.left = right_to_left ? leading - drawn : leading;
+            tab.right = tab.left + drawn;
+            drawn_to = tab.right;
+            piece.tabs.append(tab);
+            piece.width += tab.width - width_here;
+            here += width_here;
+            there += tab.width;
+            counted = at + 1;
+        }
+        if (!ends_text && piece.trailing_from < piece.to) {
+            // Blanks before a safe break sit at the paragraph's level, where the caret
+            // passes over them as the whole line draws them.
+            piece.take_trailing(caret_boxes(input, piece, line), right_to_left);
+            piece.width += piece.trailing_width;
+        }
+        piece.sort_tabs();
+        before += piece.width;
+    }
+    qreal at = 0;
+    for (qsizetype i = 0; i < stretches.size();) {
+        // The stretches from `first` to `last` are the parts of a run that turns.
+        qsizetype first = right_to_left ? stretches.size() - 1 - i : i;
+        qsizetype last = first;
+        while (right_to_left ? first > 0 && stretches[first - 1].turns : stretches[last].turns)
+            right_to_left ? --first : ++last;
+        i += last - first + 1;
+        if (first == last) {
+            Stretch& stretch = stretches[first];
+            if (stretch.line < 0)
+                stretch.width = pieces[stretch.first_piece].width;
+            stretch.offset = at;
+            at += stretch.width;
+            stretch.reach_left = stretch.offset;
+            stretch.reach_right = at;
+            if (stretch.line < 0)
+                pieces[stretch.first_piece].offset = stretch.offset;
+            else
+                place_in_stretch(input, lines, placed, stretch);
+            continue;
+        }
+        const qreal left = at;
+        at = place_turning(input, *lines.stretches, stretches, first, last, at);
+        for (qsizetype s = first; s <= last; ++s) {
+            stretches[s].reach_left = left;
+            stretches[s].reach_right = at;
+            place_in_stretch(input, lines, placed, stretches[s]);
+        }
+    }
+}
+
+} // namespace
+
+// The text laid out and placed, stage by stage, which answers for each character where it is
+// drawn: its piece's boxes are found when a character of it is first asked about.
+struct CharacterPlaces::Layout {
+    Input input;
+    Lines lines;
+    Pieces placed;
 
     Layout(const QString& text, const QFont& font, Qt::LayoutDirection direction,
            bool design_metrics, const QList<int>& bounds)
-        : text(text), bounds(bounds), right_to_left(direction == Qt::RightToLeft),
-          pieces_layout(text, font) {
+        : input{text, bounds, direction == Qt::RightToLeft}, lines(text, font) {
         // The stages, in order: the explicit directions (rules X1 to X8), the characters that
         // surely sit at the paragraph's embedding level, where the text may break, the short
         // lines and the stretches between safe breaks, the stretches that break anywhere each
         // laid out alone, and where every piece and stretch stands in the whole line. Each
         // character's box is found from these when first asked for.
+        const bool right_to_left = input.right_to_left;
         const ExplicitDirections directions = explicit_directions(text, right_to_left);
         const std::vector<bool> level = at_paragraph_level(text, right_to_left, directions);
         const Breaks breaks(text, level, bounds, right_to_left, directions);
         const QTextOption option = text_option(direction, design_metrics);
         const qreal average = QFontMetricsF(font).averageCharWidth();
         if (average > 0)
-            tab_columns = std::max(1, qRound(tab_stop(option) / average));
-        pieces_layout.setTextOption(option);
-        pieces_layout.setCacheEnabled(true);
-        lay_out_pieces(breaks);
-        if (std::any_of(stretches.begin(), stretches.end(),
+            input.tab_columns = std::max(1, qRound(tab_stop(option) / average));
+        lines.pieces.setTextOption(option);
+        lines.pieces.setCacheEnabled(true);
+        placed = lay_out_pieces(input, breaks, lines.pieces);
+        if (std::any_of(placed.stretches.begin(), placed.stretches.end(),
                         [](const Stretch& stretch) { return stretch.alone; })) {
-            stretches_layout.emplace(text, font);
-            stretches_layout->setTextOption(option);
-            stretches_layout->setCacheEnabled(true);
-            lay_out_stretches();
+            lines.stretches.emplace(text, font);
+            lines.stretches->setTextOption(option);
+            lines.stretches->setCacheEnabled(true);
+            lay_out_stretches(input, placed.stretches, *lines.stretches);
         }
-        place_pieces();
+        place_pieces(input, lines, placed);
     }
 
-    [[nodiscard]] static QTextOption text_option(Qt::LayoutDirection direction,
-                                                 bool design_metrics) {
-        QTextOption option;
-        option.setTextDirection(direction);
-        option.setWrapMode(QTextOption::WrapAnywhere);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        option.setUseDesignMetrics(design_metrics);
-        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-        return option;
-    }
-
-    [[nodiscard]] qsizetype character_of(int offset) const {
-        return std::upper_bound(bounds.begin(), bounds.end(), offset) - bounds.begin() - 1;
-    }
-
-    // The pieces: lines about `line_length` characters long that end where the text breaks
-    // safely. A stretch with no safe break for longer than two such lines, and no tab (whose stop
-    // is found in the piece that holds it), breaks anywhere into pieces of that length, preferably
-    // between two characters of one direction, which keeps whatever run holds them whole in both.
-    // The stretches are the runs of pieces between safe breaks.
-    void lay_out_pieces(const Breaks& breaks) {
-        const qsizetype characters = bounds.size() - 1;
-        // For each character, the first safe break at or after its start, and the tabs before it.
-        std::vector<qsizetype> next_safe(characters + 1, characters);
-        for (qsizetype c = characters - 1; c > 0; --c)
-            next_safe[c] = breaks.safe(bounds[c]) ? c : next_safe[c + 1];
-        std::vector<int> tabs_before(characters + 1, 0);
-        for (qsizetype c = 0; c < characters; ++c)
-            tabs_before[c + 1] = tabs_before[c] + (text[bounds[c]] == u'\t' ? 1 : 0);
-
-        // The break a piece from `from` ends at, and whether it is safe.
-        const auto piece_end = [&](qsizetype from) -> std::pair<qsizetype, bool> {
-            const qsizetype safe = next_safe[std::min(from + line_length, characters)];
-            if (safe - from <= 2 * line_length || tabs_before[safe] != tabs_before[from])
-                return {safe, true};
-            // A stretch that breaks anywhere starts a piece, so that where it is one run written
-            // the other way, the run starts one too.
-            for (qsizetype c = std::min(from + line_length, characters) - 1; c > from; --c) {
-                if (breaks.safe(bounds[c]))
-                    return {c, true};
-            }
-            const qsizetype look = from + line_length + line_length / 2;
-            for (qsizetype c = from + line_length; c < look; ++c) {
-                if (breaks.turns(bounds[c]))
-                    return {c, false};
-            }
-            for (qsizetype c = from + line_length; c < look; ++c) {
-                if (breaks.allowed(bounds[c]) && breaks.same_direction(bounds[c]))
-                    return {c, false};
-            }
-            // Then where no blank ends the piece, which would leave its place in the stretch to
-            // be found character by character.
-            for (const bool after_blank : {false, true}) {
-                for (qsizetype c = from + line_length; c < safe; ++c) {
-                    if (breaks.allowed(bounds[c]) &&
-                        (after_blank || !is_blank(text[bounds[c] - 1])))
-                        return {c, false};
-                }
-            }
-            return {safe, true};
-        };
-
-        pieces_layout.beginLayout();
-        QList<bool> ends_safely;
-        QList<bool> ends_turning;
-        for (qsizetype from = 0; from < characters;) {
-            auto [end, safe] = piece_end(from);
-            QTextLine line = pieces_layout.createLine();
-            int reached = lay_out_to(line, bounds[end], bounds, text, tab_columns);
-            // Where glyphs join the characters on both sides of the break, or a mark of
-            // direction joins what it follows, the line cannot end there; it ends at the next
-            // safe break it can reach, not much further on, else at the next break it can.
-            while (reached != bounds[end] && end < characters) {
-                if (safe && end + 1 < characters && next_safe[end + 1] - from <= 3 * line_length) {
-                    end = next_safe[end + 1];
-                } else {
-                    do
-                        ++end;
-                    while (end < characters && !breaks.allowed(bounds[end]));
-                }
-                safe = end == characters || breaks.safe(bounds[end]);
-                reached = lay_out_to(line, bounds[end], bounds, text, tab_columns);
-            }
-            if (reached != bounds[end])
-                safe = reached >= text.size() || breaks.safe(reached);
-            Piece piece;
-            piece.from = bounds[from];
-            piece.to = reached;
-            piece.first = from;
-            piece.last = character_of(reached - 1) + 1;
-            pieces.append(piece);
-            ends_safely.append(safe || reached >= text.size());
-            ends_turning.append(!ends_safely.back() && breaks.turns(reached));
-            from = piece.last;
-        }
-        pieces_layout.endLayout();
-
-        // A stretch whose line is long costs that length for each of its pieces and each
-        // character drawn apart: where it is one run written the other way, it is broken where
-        // the run turns into parts of a few pieces.
-        constexpr qsizetype turning_pieces = 4;
-        for (qsizetype p = 0; p < pieces.size();) {
-            qsizetype end = p;
-            while (end < pieces.size() && !ends_safely[end])
-                ++end;
-            end = std::min(end + 1, pieces.size());
-            const bool turning = end - p > turning_pieces &&
-                                 runs_against(breaks, pieces[p].from, pieces[end - 1].to);
-            for (qsizetype first = p; first < end;) {
-                qsizetype last = turning ? first : end - 1;
-                while (last < end - 1 &&
-                       !(ends_turning[last] && last + 1 - first >= turning_pieces))
-                    ++last;
-                Stretch stretch{pieces[first].from, pieces[last].to, first, last + 1};
-                stretch.turns = last < end - 1;
-                stretch.tail = stretch.to;
-                stretch.alone = turning || last > first;
-                for (qsizetype q = first; q <= last; ++q)
-                    pieces[q].stretch = stretch.alone ? stretches.size() : -1;
-                stretches.append(stretch);
-                first = last + 1;
-            }
-            p = end;
-        }
-    }
-
-    // Whether the text from `from` to `to` is one run written against the paragraph's direction,
-    // but for the blanks that end it, each of its characters one level above the paragraph's, a
-    // number within it or a closed isolate, which sits above it: it starts with a letter of the
-    // other direction and ends with one, a mark or a digit, and holds no letter of the
-    // paragraph's direction, no tab and no separator of paragraphs, so that whatever stands
-    // between its letters and digits takes their direction (in a paragraph written right to
-    // left, which makes the European digits of such a run its letters, no Arabic digits either).
-    [[nodiscard]] bool runs_against(const Breaks& breaks, int from, int to) const {
-        to = static_cast<int>(trailing_blanks(text, from, to, true));
-        // All that an embedding written the other way holds is such a run, whatever it holds
-        // but for a tab, which stands at the paragraph's level.
-        if (breaks.against.at >= 0 && from >= breaks.against.at && to > from + 1) {
-            const QStringView held = QStringView(text).sliced(from, to - from);
-            return !held.contains(u'\t') && !held.contains(QChar::ParagraphSeparator);
-        }
-        if (breaks.explicit_directions || to <= from || breaks.isolates.inside[from] ||
-            breaks.isolates.inside[to - 1] ||
-            (breaks.isolates.left_open >= 0 && to > breaks.isolates.left_open))
-            return false;
-        const auto other = [this](QChar::Direction direction) {
-            return right_to_left ? direction == QChar::DirL
-                                 : direction == QChar::DirR || direction == QChar::DirAL;
-        };
-        if (!other(direction_at(text, from)))
-            return false;
-        QChar::Direction last = QChar::DirON;
-        for (int at = from; at < to; ++at) {
-            if (text[at].isLowSurrogate() && at > from && text[at - 1].isHighSurrogate())
-                continue;
-            // A closed isolate sits above the run whatever it holds but a tab, as a neutral
-            // within it.
-            if (breaks.isolates.opens(at)) {
-                const qsizetype closes = breaks.isolates.partner[at];
-                if (closes >= to || QStringView(text).sliced(at, closes - at).contains(u'\t'))
-                    return false;
-                at = static_cast<int>(closes);
-            }
-            last = direction_at(text, at);
-            const bool own =
-                right_to_left ? last == QChar::DirR || last == QChar::DirAL || last == QChar::DirAN
-                              : last == QChar::DirL;
-            if (own || last == QChar::DirB || last == QChar::DirS)
-                return false;
-        }
-        return other(last) || last == QChar::DirNSM || last == QChar::DirEN ||
-               (!right_to_left && last == QChar::DirAN);
-    }
-
-    // The width each piece has in the whole text, tabs and blanks and all, and where the
-    // stretches stand.
-    void place_pieces() {
-        const qreal stop = tab_stop(pieces_layout.textOption());
-        qreal before = 0; // the width of all the text before, in logical order
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            Piece& piece = pieces[i];
-            const QTextLine line = pieces_layout.lineAt(static_cast<int>(i));
-            const bool ends_text = i == pieces.size() - 1;
-            // The line draws its tabs, and leaves undrawn only the blanks after its last one;
-            // but a line that ends between two tabs ends full at the first, undrawn.
-            piece.trailing_from = piece.to;
-            if (!ends_text && text[piece.to] == u'\t' && text[piece.to - 1] == u'\t') {
-                --piece.trailing_from;
-            } else {
-                piece.trailing_from =
-                    static_cast<int>(trailing_blanks(text, piece.from, piece.to, false));
-            }
-            // What its glyphs advance, not its natural width, which counts the last glyph's
-            // overhang as well.
-            piece.width = line.horizontalAdvance();
-            if (piece.stretch >= 0) {
-                // A stretch that breaks anywhere holds no tab, and its own line says how wide it
-                // is; its pieces are found in that line.
-                Stretch& stretch = stretches[piece.stretch];
-                if (i == stretch.first_piece)
-                    before += stretch.width =
-                        stretch_width(stretch, stretch.end_piece == pieces.size());
-                continue;
-            }
-            // Qt finds a tab's stop from the width of what comes before it, in logical order:
-            // the line's own start here, the text's start in the field. It counts so as it
-            // breaks the line, which its width says; but it draws a line that starts inside a
-            // run of glyphs with what precedes the line counted by glyphs, not by characters,
-            // and where glyphs join several characters, or a character draws several, a tab of
-            // the line may reach another stop as drawn.
-            qreal here = 0;     // as the line counts it
-            qreal there = 0;    // as the whole text counts it
-            qreal drawn_to = 0; // where the last tab ends as drawn, left to right
-            int counted = piece.from;
-            for (int at = piece.from; at < piece.to; ++at) {
-                if (text[at] != u'\t')
-                    continue;
-                // A tab sits at the paragraph's level and separates what stands on its two
-                // sides: left to right, all that comes before it in the line stands left of it,
-                // and the caret before it says how far that advances, for less than finding the
-                // glyphs of it. Right to left, the caret stands on the tab's right.
-                qreal before_tab = 0;
-                if (counted < at)
-                    before_tab = right_to_left ? advance(line, piece, counted, at)
-                                               : line.cursorToX(at) - drawn_to;
-                here += before_tab;
-                there += before_tab;
-                Piece::Tab tab{at};
-                const qreal width_here = tab_width(here, stop);
-                tab.width = tab_width(before + there, stop);
-                // Beside the tab before it, with nothing between, it starts where that one ends
-                // and no caret need be asked; else the caret after it stands at its far edge.
-                qreal drawn = width_here;
-                qreal leading = 0;
-                if (!piece.tabs.isEmpty() && piece.tabs.back().at == at - 1) {
-                    leading = right_to_left ? piece.tabs.back().left : piece.tabs.back().right;
-                } else {
-                    leading = line.cursorToX(at);
-                    const qreal far = std::abs(line.cursorToX(at + 1) - leading);
-                    if (far > 0 && fixed(far) <= fixed(stop) + fixed(stop) / 128)
-                        drawn = far;
-                }
-                tab.left = right_to_left ? leading - drawn : leading;
-                tab.right = tab.left + drawn;
-                drawn_to = tab.right;
-                piece.tabs.append(tab);
-                piece.width += tab.width - width_here;
-                here += width_here;
-                there += tab.width;
-                counted = at + 1;
-            }
-            if (!ends_text && piece.trailing_from < piece.to) {
-                // Blanks before a safe break sit at the paragraph's level, where the caret
-                // passes over them as the whole line draws them.
-                piece.take_trailing(caret_boxes(piece, line), right_to_left);
-                piece.width += piece.trailing_width;
-            }
-            piece.sort_tabs();
-            before += piece.width;
-        }
-        qreal at = 0;
-        for (qsizetype i = 0; i < stretches.size();) {
-            // The stretches from `first` to `last` are the parts of a run that turns.
-            qsizetype first = right_to_left ? stretches.size() - 1 - i : i;
-            qsizetype last = first;
-            while (right_to_left ? first > 0 && stretches[first - 1].turns : stretches[last].turns)
-                right_to_left ? --first : ++last;
-            i += last - first + 1;
-            if (first == last) {
-                Stretch& stretch = stretches[first];
-                if (stretch.line < 0)
-                    stretch.width = pieces[stretch.first_piece].width;
-                stretch.offset = at;
-                at += stretch.width;
-                stretch.reach_left = stretch.offset;
-                stretch.reach_right = at;
-                if (stretch.line < 0)
-                    pieces[stretch.first_piece].offset = stretch.offset;
-                else
-                    place_in_stretch(stretch);
-                continue;
-            }
-            const qreal left = at;
-            at = place_turning(first, last, at);
-            for (qsizetype s = first; s <= last; ++s) {
-                stretches[s].reach_left = left;
-                stretches[s].reach_right = at;
-                place_in_stretch(stretches[s]);
-            }
-        }
-    }
-
-    // Places the parts of a run that turns, from `left`, and says where the run ends. The parts
-    // stand in the run's own order: the last first where the paragraph runs left to right. The
-    // last part's own line draws the blanks that end the run beside it, and they stand past the
-    // whole run.
-    [[nodiscard]] qreal place_turning(qsizetype first, qsizetype last, qreal left) {
-        Stretch& end = stretches[last];
-        end.ends_run = true;
-        end.tail = static_cast<int>(trailing_blanks(text, end.from, end.tail, true));
-        const QTextLine line = stretches_layout->lineAt(end.line);
-        const Box drawn = end.tail < end.to ? LineGeometry::extent(line, end.from, end.tail).first
-                                            : Box{0, end.width};
-        const qreal end_blanks = end.width - (drawn.right - drawn.left);
-        for (qsizetype s = first; s < last; ++s) {
-            Stretch& part = stretches[s];
-            part.trailing_from = static_cast<int>(trailing_blanks(text, part.from, part.to, true));
-            if (!right_to_left)
-                part.trailing_shift =
-                    part.width - stretches_layout->lineAt(part.line).horizontalAdvance();
-        }
-        qreal at = left;
-        if (right_to_left) {
-            at += end_blanks;
-            for (qsizetype s = first; s < last; ++s) {
-                stretches[s].offset = at;
-                at += stretches[s].width;
-            }
-            end.offset = at - drawn.left;
-            end.tail_shift = left - end.offset;
-            return at + drawn.right - drawn.left;
-        }
-        end.offset = at - drawn.left;
-        at += drawn.right - drawn.left;
-        for (qsizetype s = last - 1; s >= first; --s) {
-            stretches[s].offset = at;
-            at += stretches[s].width;
-        }
-        end.tail_shift = at - (end.offset + drawn.right);
-        return at + end_blanks;
-    }
-
-    // How wide a stretch is in its own line: what its glyphs advance, and the blanks that end it
-    // but for those that end the text, which no line draws.
-    [[nodiscard]] qreal stretch_width(const Stretch& stretch, bool ends_text) const {
-        const QTextLine line = stretches_layout->lineAt(stretch.line);
-        qreal width = line.horizontalAdvance();
-        if (!ends_text) {
-            const qsizetype first_blank = trailing_blanks(text, stretch.from, stretch.to, true);
-            for (int at = static_cast<int>(first_blank); at < stretch.to; ++at) {
-                const qreal leading = line.cursorToX(at);
-                width += std::abs(line.cursorToX(at, QTextLine::Trailing) - leading);
-            }
-        }
-        return width;
-    }
-
-    // Where each piece of a stretch that breaks anywhere stands in the stretch's line, if its
-    // characters stand there side by side as in the piece's own line: its glyphs meet and take
-    // what they take in the piece. Blanks that end a piece are drawn in the stretch's line, where
-    // they are found, unless they end the stretch too, where they sit at the paragraph's level.
-    void place_in_stretch(const Stretch& stretch) {
-        const QTextLine line = stretches_layout->lineAt(stretch.line);
-        for (qsizetype p = stretch.first_piece; p < stretch.end_piece; ++p) {
-            Piece& piece = pieces[p];
-            const QTextLine own = pieces_layout.lineAt(static_cast<int>(p));
-            const bool drawn_blanks = piece.trailing_from < piece.to && p < stretch.end_piece - 1;
-            const auto [extent, length] = LineGeometry::extent(
-                line, piece.from, drawn_blanks ? piece.to : piece.trailing_from);
-            piece.side_by_side = extent.left <= extent.right &&
-                                 std::abs(extent.right - extent.left - length) < 1.0 / 128;
-            qreal drawn_width = 0; // of the blanks drawn in the stretch's line
-            if (drawn_blanks && piece.side_by_side) {
-                const auto [drawn, drawn_length] =
-                    LineGeometry::extent(line, piece.trailing_from, piece.to);
-                QList<Box> boxes;
-                if (piece.to - piece.trailing_from == 1 ||
-                    std::abs(drawn.right - drawn.left - drawn_length) >= 1.0 / 128) {
-                    boxes.append(drawn);
-                } else {
-                    for (qsizetype c = character_of(piece.trailing_from); bounds[c] < piece.to; ++c)
-                        boxes.append(LineGeometry::box(line, bounds[c], bounds[c + 1]));
-                }
-                for (Box& box : boxes)
-                    box = {box.left - extent.left, box.right - extent.left};
-                piece.take_trailing(std::move(boxes));
-                drawn_width = piece.trailing_width;
-            } else if (piece.trailing_from < piece.to && p == stretch.end_piece - 1 &&
-                       &stretch != &stretches.back()) {
-                if (stretch.ends_run) {
-                    // Where the part's line draws them, to be moved past the run.
-                    QList<Box> boxes = caret_boxes(piece, line);
-                    const qreal left = piece.side_by_side ? extent.left : 0;
-                    for (Box& box : boxes)
-                        box = {box.left - left, box.right - left};
-                    piece.take_trailing(std::move(boxes), false);
-                } else {
-                    // Those of another part of a run that turns end it in the run's direction.
-                    piece.take_trailing(caret_boxes(piece, own), right_to_left != stretch.turns);
-                }
-            }
-            piece.side_by_side =
-                piece.side_by_side && std::abs(length - piece.width - drawn_width) < 1.0 / 128;
-            piece.offset = stretch.offset + (piece.side_by_side ? extent.left : 0);
-            if (piece.side_by_side && p < stretch.end_piece - 1)
-                piece.offset += stretch.trailing_shift;
-        }
-    }
-
-    // How far the characters from `from` to `to` of a piece advance together, in its line,
-    // whatever order they are drawn in: their glyphs, and the blanks that end the line.
-    [[nodiscard]] qreal advance(const QTextLine& line, const Piece& piece, int from, int to) const {
-        qreal length = 0;
-        if (from < std::min(to, piece.trailing_from))
-            length += LineGeometry::extent(line, from, std::min(to, piece.trailing_from)).second;
-        for (qsizetype c = character_of(std::max(from, piece.trailing_from)); bounds[c] < to; ++c) {
-            const Box box = caret_box(piece, line, bounds[c]);
-            length += box.right - box.left;
-        }
-        return length;
-    }
-
-    // Where the caret passes over each of the blanks that end the piece's line. Many of one blank
-    // stand side by side, each as wide as the others, which three of the caret's places show:
-    // each place costs the line's length.
-    [[nodiscard]] QList<Box> caret_boxes(const Piece& piece, const QTextLine& line) const {
-        QList<Box> boxes;
-        const int count = piece.to - piece.trailing_from;
-        const QStringView trailing = QStringView(text).sliced(piece.trailing_from, count);
-        if (count >= 16 && trailing.count(trailing.front()) == count) {
-            const qreal first = line.cursorToX(piece.trailing_from);
-            const qreal middle = line.cursorToX(piece.trailing_from + count / 2);
-            const qreal last = line.cursorToX(piece.to);
-            if (fixed(middle - first) * count == fixed(last - first) * (count / 2)) {
-                const qreal each = (last - first) / count;
-                for (int i = 0; i < count; ++i) {
-                    const qreal before = first + i * each;
-                    boxes.append(
-                        {std::min(before, before + each), std::max(before, before + each)});
-                }
-                return boxes;
-            }
-        }
-        for (qsizetype c = character_of(piece.trailing_from); bounds[c] < piece.to; ++c)
-            boxes.append(caret_box(piece, line, bounds[c]));
-        return boxes;
-    }
-
-    // Where the caret passes over the blank at `at`, in the piece's line: a tab as wide as the
-    // line makes it, which the piece's tabs say once they are found. A carriage return and the
-    // line feed after it are one blank, which the caret passes over at the first: inside it, the
-    // caret's trailing place is past the next character.
-    [[nodiscard]] static Box caret_box(const Piece& piece, const QTextLine& line, int at) {
-        if (const Piece::Tab* tab = piece.tab_at(at))
-            return {tab->left, tab->right};
-        const qreal leading = line.cursorToX(at);
-        const qreal trailing = line.cursorToX(at, QTextLine::Trailing);
-        return {std::min(leading, trailing), std::max(leading, trailing)};
-    }
-
-    // How wide a tab that starts at `at` is: it reaches the next stop. Qt counts the stops
-    // passed in 64ths, rounded to the nearest, so a tab that starts less than a 128th of the
-    // distance short of a stop reaches the one after it.
-    [[nodiscard]] static qreal tab_width(qreal at, qreal stop) {
-        const qint64 x = fixed(at);
-        const qint64 distance = fixed(stop);
-        const qint64 passed = (x * 64 + distance / 2) / distance / 64;
-        return static_cast<qreal>((passed + 1) * distance - x) / 64;
-    }
-
-    // Each stretch that breaks anywhere laid out as one line, and where its pieces stand in it.
-    void lay_out_stretches() {
-        stretches_layout->beginLayout();
-        int from = 0;
-        for (Stretch& stretch : stretches) {
-            if (!stretch.alone)
-                continue;
-            if (stretch.from > from) {
-                QTextLine before = stretches_layout->createLine();
-                from = lay_out_to(before, stretch.from, bounds, text, tab_columns);
-            }
-            QTextLine line = stretches_layout->createLine();
-            stretch.line = line.lineNumber();
-            from = lay_out_to(line, stretch.to, bounds, text, tab_columns);
-        }
-        stretches_layout->endLayout();
-    }
+    [[nodiscard]] qsizetype character_of(int offset) const { return input.character_of(offset); }
 
     [[nodiscard]] const QList<Box>& boxes_of(Piece& piece) {
+        const QString& text = input.text;
+        const QList<int>& bounds = input.bounds;
+        const bool right_to_left = input.right_to_left;
         if (piece.boxes)
             return *piece.boxes;
         QList<Box> boxes;
         boxes.reserve(piece.last - piece.first);
         piece.caret_known.reserve(piece.last - piece.first);
-        const qsizetype index = &piece - pieces.data();
+        const qsizetype index = &piece - placed.pieces.data();
         if (piece.side_by_side) {
-            const QTextLine line = pieces_layout.lineAt(static_cast<int>(index));
+            const QTextLine line = lines.pieces.lineAt(static_cast<int>(index));
             const QHash<qsizetype, std::pair<Box, bool>> runs = runs_of_one_blank(piece, line);
             for (qsizetype c = piece.first; c < piece.last; ++c) {
                 bool reversed = right_to_left;
@@ -1233,8 +1284,8 @@ struct CharacterPlaces::Layout {
             }
         } else {
             // Drawn apart in its stretch: each character is found in the stretch's line.
-            const Stretch& stretch = stretches[piece.stretch];
-            const QTextLine line = stretches_layout->lineAt(stretch.line);
+            const Stretch& stretch = placed.stretches[piece.stretch];
+            const QTextLine line = lines.stretches->lineAt(stretch.line);
             for (qsizetype c = piece.first; c < piece.last; ++c) {
                 bool reversed = right_to_left;
                 bool whole = true;
@@ -1254,8 +1305,8 @@ struct CharacterPlaces::Layout {
                 piece.caret_known.append(whole && reversed == right_to_left);
             }
         }
-        if (piece.stretch >= 0 && stretches[piece.stretch].tail_shift != 0) {
-            const Stretch& stretch = stretches[piece.stretch];
+        if (piece.stretch >= 0 && placed.stretches[piece.stretch].tail_shift != 0) {
+            const Stretch& stretch = placed.stretches[piece.stretch];
             for (qsizetype c = piece.first; c < piece.last; ++c) {
                 if (bounds[c] >= stretch.tail) {
                     Box& box = boxes[c - piece.first];
@@ -1266,7 +1317,6 @@ struct CharacterPlaces::Layout {
         piece.boxes = std::move(boxes);
         return *piece.boxes;
     }
-
     // Where the line draws each character of its long runs of one blank, or of soft hyphens,
     // found at once: a line cannot break in a run of blanks, so a text of blanks is one line, and
     // asking it about each blank would cost the line's length each time. Each blank draws one
@@ -1274,9 +1324,11 @@ struct CharacterPlaces::Layout {
     // run is drawn.
     [[nodiscard]] QHash<qsizetype, std::pair<Box, bool>>
     runs_of_one_blank(const Piece& piece, const QTextLine& line) const {
+        const QString& text = input.text;
+        const QList<int>& bounds = input.bounds;
         constexpr qsizetype long_run = 16;
         // The line that ends the text draws its blanks, as the whole line does.
-        const int drawn_to = &piece == &pieces.back() ? piece.to : piece.trailing_from;
+        const int drawn_to = &piece == &placed.pieces.back() ? piece.to : piece.trailing_from;
         QHash<qsizetype, std::pair<Box, bool>> found;
         for (qsizetype c = piece.first; c < piece.last;) {
             const QChar blank = text[bounds[c]];
@@ -1329,9 +1381,9 @@ struct CharacterPlaces::Layout {
     }
 
     [[nodiscard]] Piece& piece_of(qsizetype character) {
-        const int from = bounds[character];
+        const int from = input.bounds[character];
         return *(
-            std::upper_bound(pieces.begin(), pieces.end(), from,
+            std::upper_bound(placed.pieces.begin(), placed.pieces.end(), from,
                              [](int offset, const Piece& piece) { return offset < piece.from; }) -
             1);
     }
@@ -1341,6 +1393,7 @@ struct CharacterPlaces::Layout {
     [[nodiscard]] Box box_in_piece(const Piece& piece, const QTextLine& line, qsizetype c,
                                    bool* reversed, bool* whole,
                                    const std::optional<Box>& drawn = std::nullopt) const {
+        const QList<int>& bounds = input.bounds;
         const int from = bounds[c];
         if (const Piece::Tab* tab = piece.tab_at(from)) {
             const qreal left = past_tabs(piece, tab->left);
@@ -1401,27 +1454,27 @@ qsizetype CharacterPlaces::character_of(int offset) const {
 }
 
 CharacterPlaces::Box CharacterPlaces::box(qsizetype index) const {
-    Layout::Piece& piece = layout_->piece_of(index);
+    Piece& piece = layout_->piece_of(index);
     return layout_->boxes_of(piece)[index - piece.first];
 }
 
 std::optional<qreal> CharacterPlaces::caret_place(qsizetype index) const {
-    Layout::Piece& piece = layout_->piece_of(index);
+    Piece& piece = layout_->piece_of(index);
     const Box box = layout_->boxes_of(piece)[index - piece.first];
     if (!piece.caret_known[index - piece.first])
         return std::nullopt;
-    return layout_->right_to_left ? box.right : box.left;
+    return layout_->input.right_to_left ? box.right : box.left;
 }
 
 std::optional<qsizetype> CharacterPlaces::character_at(qreal x) const {
-    const auto& stretches = layout_->stretches;
-    for (const Layout::Stretch& stretch : stretches) {
+    const auto& stretches = layout_->placed.stretches;
+    for (const Stretch& stretch : stretches) {
         // Blanks that end the text reach past the width of what is drawn.
         const bool ends_text = &stretch == &stretches.back();
         if (!ends_text && (x < stretch.reach_left || x >= stretch.reach_right))
             continue;
         for (qsizetype p = stretch.first_piece; p < stretch.end_piece; ++p) {
-            Layout::Piece& piece = layout_->pieces[p];
+            Piece& piece = layout_->placed.pieces[p];
             // The blanks that end a part of a run that turns stand beside its glyphs.
             const bool moved = stretch.tail_shift != 0 && piece.to > stretch.tail;
             const qreal width = piece.width + (piece.stretch >= 0 ? piece.trailing_width : 0);
@@ -1439,7 +1492,7 @@ std::optional<qsizetype> CharacterPlaces::character_at(qreal x) const {
 
 CharacterPlaces::Way CharacterPlaces::way() const {
     Way found = Way::short_lines;
-    const auto& stretches = layout_->stretches;
+    const auto& stretches = layout_->placed.stretches;
     for (qsizetype s = 0; s < stretches.size(); ++s) {
         if (!stretches[s].alone)
             continue;
@@ -1451,7 +1504,7 @@ CharacterPlaces::Way CharacterPlaces::way() const {
 
 QList<int> CharacterPlaces::seams() const {
     QList<int> seams;
-    for (const Layout::Piece& piece : layout_->pieces)
+    for (const Piece& piece : layout_->placed.pieces)
         if (piece.from > 0)
             seams.append(piece.from);
     return seams;
